@@ -1,0 +1,57 @@
+// The server switches: the plug-in's cvars and the snapshot of their values
+// that the per-frame code reads. The snapshot is refreshed by the switch
+// poll; nothing in a per-frame or per-entity path reads a cvar.
+#pragma once
+
+#include <cstdint>
+
+#include "sdk/sdk.h"
+
+struct LaserSettings {
+    float beamSize;
+    float dotSize;
+    bool lasersOn;
+    bool dotOn;
+    bool beamOn;
+    bool enemySees;
+    bool allowSetOff;
+    bool showOwnBeam;
+    bool showOwnDot;
+    bool fixOwnPosition;
+    int32_t debugLevel;
+};
+
+extern LaserSettings g_Settings;
+
+// 14 records followed by an all-zero record that ends the table.
+constexpr int kCvarCount = 14;
+extern cvar_t g_Cvars[kCvarCount + 1];
+
+// Cvar names, shared by the table, the poll and the chat replies.
+namespace cvarname {
+constexpr const char* kOn = "emberline_on";
+constexpr const char* kFixOwnPosition = "emberline_fix_own_position";
+constexpr const char* kEnemySees = "emberline_enemysees";
+constexpr const char* kBeam = "emberline_beam";
+constexpr const char* kBeamSize = "emberline_beamsize";
+constexpr const char* kShowOwnBeam = "emberline_show_own_beam";
+constexpr const char* kDot = "emberline_dot";
+constexpr const char* kDotSize = "emberline_dotsize";
+constexpr const char* kShowOwnDot = "emberline_show_own_dot";
+constexpr const char* kDebug = "emberline_debug";
+constexpr const char* kAllowSetOff = "emberline_allowsetoff";
+constexpr const char* kHidingBeams = "emberline_hidingbeams";
+constexpr const char* kShowingBeams = "emberline_showingbeams";
+constexpr const char* kVersion = "emberline_version";
+}  // namespace cvarname
+
+// A switch is on when its value, truncated toward zero, is greater than 0.
+// NaN and values beyond the int range are handled without undefined
+// behaviour.
+bool SwitchIsOn(float value);
+
+// The value truncated toward zero, saturated to the int32 range; NaN gives 0.
+int32_t TruncateToInt(double value);
+
+// Start values given at attach, before the first poll.
+void ResetSettingsToStartValues();

@@ -1,0 +1,33 @@
+// Per-weapon laser settings, loaded from emberline_mm.ini at every map start
+// and by the reload command.
+#pragma once
+
+#include <cstdint>
+
+struct WeaponProfile {
+    bool enabled;
+    int32_t red;
+    int32_t green;
+    int32_t blue;
+    int32_t offsetRight;
+    int32_t offsetUp;
+    int32_t offsetForward;
+    int32_t width;
+    int32_t attachment;
+};
+
+constexpr int kMaxWeaponId = 31;
+constexpr int kWeaponProfileCount = kMaxWeaponId + 1;
+
+extern WeaponProfile g_WeaponProfiles[kWeaponProfileCount];
+
+// When set, CurWeapon carries the weapon id as a single bit flag.
+extern bool g_AmmoIdIsFlag;
+
+// Resets the table and loads it from the game directory's INI file.
+void LoadWeaponProfiles();
+
+// Handlers of the server commands "emberline_show_ini" and
+// "emberline_reload_ini".
+void ShowIniCommand();
+void ReloadIniCommand();

@@ -1,0 +1,58 @@
+// What the plug-in holds of the engine and of Metamod, and the handful of
+// helpers every subsystem uses on them. Written once while loading
+// (GiveFnptrsToDll, Meta_Query, Meta_Attach), read everywhere after.
+#pragma once
+
+#include "sdk/sdk.h"
+
+// Our own copy of the engine's table: every engine call goes through it.
+extern enginefuncs_t g_engfuncs;
+extern globalvars_t* gpGlobals;
+extern mutil_funcs_t* gpMetaUtilFuncs;
+extern meta_globals_t* gpMetaGlobals;
+extern gamedll_funcs_t* gpGamedllFuncs;
+
+// The plug-in's identity towards Metamod; its address is the PLID.
+extern plugin_info_t g_PluginInfo;
+#define PLID (&g_PluginInfo)
+
+// The tag that names the plug-in in console and log lines.
+constexpr const char* kLogTag = "Emberline";
+
+// Formats into one static 1024-byte buffer and hands the text to the engine
+// log (at_logged) as an argument, never as a format. Longer texts are cut.
+void LogAlert(const char* format, ...) EMB_PRINTF(1, 2);
+
+// A string_t is an offset from the engine's string base. Strings made from
+// our own constants point into this library's memory.
+inline string_t MAKE_STRING(const char* text) {
+    return static_cast<string_t>(text - gpGlobals->pStringBase);
+}
+inline const char* STRING(string_t offset) {
+    return gpGlobals->pStringBase + offset;
+}
+
+// An entity counts as missing when the pointer is null or it is the world
+// (the only entity at offset 0).
+inline bool IsMissingEntity(const edict_t* entity) {
+    return entity == nullptr || g_engfuncs.pfnEntOffsetOfPEntity(entity) == 0;
+}
+
+inline void SetMetaResult(META_RES result) {
+    gpMetaGlobals->mres = result;
+}
+
+// The deathmatch gate: the plug-in acts only in multiplayer games.
+inline bool IsMultiplayer() {
+    return gpGlobals->deathmatch != 0.0f;
+}
+
+// Bounded copy into a fixed array; always terminated.
+template <unsigned N>
+inline void CopyBounded(char (&dst)[N], const char* src) {
+    unsigned i = 0;
+    if (src)
+        for (; i + 1 < N && src[i]; ++i)
+            dst[i] = src[i];
+    dst[i] = '\0';
+}

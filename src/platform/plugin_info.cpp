@@ -1,0 +1,15 @@
+#include "platform/platform.h"
+
+// ifvers may later point at a heap copy of Metamod's newer version string
+// (Meta_Query); it starts as our own constant.
+plugin_info_t g_PluginInfo = {
+    META_INTERFACE_VERSION,     // ifvers
+    "Emberline Plugin",         // name
+    "3.10",                     // version
+    "2004//07//04",             // date
+    "The Emberline developers", // author
+    "https://emberline.org",    // url
+    "Emberline",                // logtag
+    PT_CHANGELEVEL,             // loadable
+    PT_STARTUP,                 // unloadable
+};
