@@ -56,3 +56,28 @@ inline void CopyBounded(char (&dst)[N], const char* src) {
             dst[i] = src[i];
     dst[i] = '\0';
 }
+
+// ASCII comparisons ignoring case, independent of the C locale.
+inline char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+inline bool EqualsIgnoringCase(const char* a, const char* b) {
+    if (!a || !b)
+        return false;
+    for (; *a && *b; ++a, ++b)
+        if (AsciiLower(*a) != AsciiLower(*b))
+            return false;
+    return *a == *b;
+}
+// True when the first n characters of text equal those of prefix.
+inline bool PrefixEqualsIgnoringCase(const char* text, const char* prefix, unsigned n) {
+    if (!text || !prefix)
+        return false;
+    for (unsigned i = 0; i < n; ++i) {
+        if (AsciiLower(text[i]) != AsciiLower(prefix[i]))
+            return false;
+        if (text[i] == '\0')
+            return true;
+    }
+    return true;
+}
