@@ -20,10 +20,16 @@ extern int32_t g_ModId;
 // Finds g_GameDir, sets g_ModId and creates g_ModHandler. Once, at attach.
 void SelectModHandler();
 
-// A new handler for a mod id; null only when memory runs out.
+// A new handler for a mod id; null only when memory runs out. Handlers are
+// released only through ReplaceModHandler and DestroyModHandler.
 CBaseMODHandler* CreateModHandler(int32_t modId);
 
-// Replaces g_ModHandler, destroying the old one.
+// The capture-the-flag handler of Opposing Force, made only when a map says
+// it is a capture-the-flag map. Null only when memory runs out.
+CBaseMODHandler* CreateCtfModHandler();
+
+// Replaces g_ModHandler, destroying the old one. Null is accepted and leaves
+// g_ModHandler null until the next replacement.
 void ReplaceModHandler(CBaseMODHandler* handler);
 
 // Destroys g_ModHandler (at detach).

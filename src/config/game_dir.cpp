@@ -1,0 +1,3 @@
+#include "config/game_dir.h"
+
+char* g_GameDir = nullptr;

@@ -1,0 +1,3 @@
+#include "laser/mod_handler.h"
+
+CBaseMODHandler* g_ModHandler = nullptr;

@@ -1,0 +1,31 @@
+// The slot checks every handler shares, and the handler for mods without
+// team rules of their own.
+#include "mods/mod_handlers.h"
+
+#include "laser/player_slot.h"
+#include "platform/platform.h"
+
+bool IsUsableSlot(const PlayerSlot* slot) {
+    return slot != nullptr && slot->active && !IsMissingEntity(slot->edict);
+}
+
+const char* PlayerModel(const PlayerSlot* slot) {
+    if (!IsUsableSlot(slot))
+        return "";
+    // A player without an info buffer has no model value; the engine is not
+    // asked to look a key up in a buffer that does not exist.
+    char* buffer = g_engfuncs.pfnGetInfoKeyBuffer(slot->edict);
+    if (buffer == nullptr)
+        return "";
+    const char* model = g_engfuncs.pfnInfoKeyValue(buffer, "model");
+    return model ? model : "";
+}
+
+// Without known sides, everybody is on everybody's side.
+bool CMODDefault::IsTeammate(PlayerSlot*, PlayerSlot*) {
+    return true;
+}
+
+bool CMODDefault::MayShowLaser(PlayerSlot*) {
+    return true;
+}

@@ -1,0 +1,64 @@
+// Mods whose sides are told by the player model's name: Counter-Strike, and
+// Opposing Force on capture-the-flag maps. Side 0 means the model does not
+// tell; such a player counts as a teammate of everyone.
+#include "laser/player_slot.h"
+#include "mods/mod_handlers.h"
+
+namespace {
+
+constexpr int kSideUnknown = 0;
+
+bool SameSideOrUnknown(int first, int second) {
+    if (first == kSideUnknown || second == kSideUnknown)
+        return true;
+    return first == second;
+}
+
+}  // namespace
+
+// Counter-Strike models: the terrorists are terror, leet, arctic and
+// guerilla; the counter-terrorists urban, gsg9, sas and gign. Only guerilla
+// and gign share a first letter, so the second one decides between them.
+// Letters are compared as written: "Arctic" is not a terrorist model.
+int CMOD_CounterStrike::SideOf(const char* model) {
+    if (model == nullptr || model[0] == '\0' || model[1] == '\0')
+        return kSideUnknown;
+    switch (model[0]) {
+    case 'g':
+        return model[1] == 'u' ? 2 : 1;
+    case 'a':
+    case 't':
+    case 'l':
+        return 2;
+    default:
+        return 1;
+    }
+}
+
+bool CMOD_CounterStrike::IsTeammate(PlayerSlot* first, PlayerSlot* second) {
+    if (!IsUsableSlot(first) || !IsUsableSlot(second))
+        return false;
+    return SameSideOrUnknown(SideOf(PlayerModel(first)), SideOf(PlayerModel(second)));
+}
+
+bool CMOD_CounterStrike::MayShowLaser(PlayerSlot*) {
+    return true;
+}
+
+// Opposing Force capture-the-flag: the models of one side start with 'c' or
+// 'o', every other model is on the other side.
+int CMOD_OP4CTF::SideOf(const char* model) {
+    if (model == nullptr || model[0] == '\0')
+        return kSideUnknown;
+    return (model[0] == 'c' || model[0] == 'o') ? 1 : 2;
+}
+
+bool CMOD_OP4CTF::IsTeammate(PlayerSlot* first, PlayerSlot* second) {
+    if (!IsUsableSlot(first) || !IsUsableSlot(second))
+        return false;
+    return SameSideOrUnknown(SideOf(PlayerModel(first)), SideOf(PlayerModel(second)));
+}
+
+bool CMOD_OP4CTF::MayShowLaser(PlayerSlot*) {
+    return true;
+}
