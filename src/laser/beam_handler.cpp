@@ -1,0 +1,111 @@
+#include "config/settings.h"
+#include "laser/effect_entity.h"
+#include "platform/platform.h"
+
+namespace {
+
+// Handed to the engine as string_t offsets into this library, so they must be
+// objects that live as long as the library does.
+constexpr char kBeamClassName[] = "beam";
+
+// Beam types as the client reads them from the low bits of rendermode.
+constexpr int kBeamEntPoint = 1;
+constexpr int kBeamPoints = 0;
+
+// The engine's beam code keeps the start entity and attachment in the low 12
+// and high 4 bits of `sequence`, the end ones in `skin`.
+constexpr int kBeamEntityMask = 0xFFF;
+constexpr int kBeamAttachmentShift = 12;
+constexpr int kBeamAttachmentMask = 0xF;
+
+// The flag the game gives its own short-lived beams (never kept in a saved
+// game).
+constexpr int kSpawnflagTemporary = 0x8000;
+
+constexpr float kBeamScrollRate = 255.0f;
+
+inline float Smaller(float a, float b) { return b < a ? b : a; }
+inline float Larger(float a, float b) { return b > a ? b : a; }
+
+}  // namespace
+
+void CBeamHandler::Create() {
+    if (HasEntity())
+        Destroy();
+
+    entity = g_engfuncs.pfnCreateNamedEntity(MAKE_STRING(kBeamClassName));
+    // A game library without a "beam" class gives nothing; the handler stays
+    // without entity and asks again at its next Update.
+    if (entity != nullptr) {
+        entvars_t& v = entity->v;
+        v.animtime = kBeamScrollRate;
+        v.flags |= FL_CUSTOMENTITY;
+        v.body = 0;  // no noise
+        v.model = MAKE_STRING(g_BeamSpritePath);
+        v.skin = 0;
+        v.sequence = 0;
+        v.rendermode = 0;
+        v.modelindex = g_BeamModelIndex;
+    }
+    brightness = 75;
+}
+
+void CBeamHandler::Update() {
+    if (!HasEntity())
+        Create();
+    if (entity == nullptr)
+        return;
+
+    entvars_t& v = entity->v;
+    // A negative attachment means "no attachment": the beam then ends on the
+    // muzzle point even when an end entity is set.
+    const bool entPoint = endEntity != nullptr && endAttachment >= 0;
+
+    v.rendercolor = Vector(static_cast<float>(red), static_cast<float>(green),
+                           static_cast<float>(blue));
+    v.scale = static_cast<float>(width) * g_Settings.beamSize;
+    v.renderamt = static_cast<float>(brightness);
+    v.origin = origin;
+
+    Vector farCorner;
+    if (entPoint) {
+        v.rendermode = kBeamEntPoint;
+        v.aiment = g_engfuncs.pfnPEntityOfEntIndex(endEntityIndex);
+        v.sequence &= kBeamEntityMask;
+        v.skin = ((endAttachment & kBeamAttachmentMask) << kBeamAttachmentShift) |
+                 (endEntityIndex & kBeamEntityMask);
+        // The box spans the end entity's origin, not its attachment: close
+        // enough for visibility culling and needs no model query.
+        farCorner = endEntity->v.origin;
+    } else {
+        v.rendermode = kBeamPoints;
+        v.aiment = nullptr;
+        v.angles = endPoint;
+        v.sequence &= kBeamEntityMask;
+        v.skin &= kBeamEntityMask;
+        farCorner = endPoint;
+    }
+
+    // The box is relative to the entity's origin, which is the start point.
+    const Vector& start = origin;
+    v.mins = Vector(Smaller(start.x, farCorner.x), Smaller(start.y, farCorner.y),
+                    Smaller(start.z, farCorner.z)) - start;
+    v.maxs = Vector(Larger(start.x, farCorner.x), Larger(start.y, farCorner.y),
+                    Larger(start.z, farCorner.z)) - start;
+    g_engfuncs.pfnSetSize(entity, v.mins, v.maxs);
+    g_engfuncs.pfnSetOrigin(entity, v.origin);
+
+    if (!entPoint)
+        v.spawnflags |= kSpawnflagTemporary;
+}
+
+void CBeamHandler::SetPoints(const Vector& start, const Vector& end) {
+    origin = start;
+    endPoint = end;
+}
+
+void CBeamHandler::SetEndEntity(edict_t* newEndEntity, int32_t attachment) {
+    endEntity = newEndEntity;
+    endAttachment = attachment;
+    endEntityIndex = newEndEntity != nullptr ? g_engfuncs.pfnIndexOfEdict(newEndEntity) : 0;
+}

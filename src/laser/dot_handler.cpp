@@ -1,0 +1,52 @@
+#include <cmath>
+
+#include "config/settings.h"
+#include "laser/effect_entity.h"
+#include "platform/platform.h"
+
+namespace {
+
+// Handed to the engine as a string_t offset into this library, so it must
+// live as long as the library does.
+constexpr char kDotClassName[] = "func_wall";
+
+// The same short-lived-entity flag the beam carries.
+constexpr int kSpawnflagTemporary = 0x8000;
+
+}  // namespace
+
+void CDotHandler::Create() {
+    if (HasEntity())
+        Destroy();
+
+    entity = g_engfuncs.pfnCreateNamedEntity(MAKE_STRING(kDotClassName));
+    // A game library without a "func_wall" class gives nothing; the handler
+    // stays without entity and asks again at its next Update.
+    if (entity != nullptr) {
+        entvars_t& v = entity->v;
+        v.renderamt = 255.0f;
+        v.movetype = MOVETYPE_NONE;
+        v.solid = SOLID_NOT;
+        v.rendermode = kRenderGlow;
+        v.renderfx = kRenderFxNoDissipation;
+        g_engfuncs.pfnSetModel(entity, g_DotSpritePath);
+    }
+    brightness = 75;
+}
+
+void CDotHandler::Update() {
+    if (!HasEntity())
+        Create();
+    if (entity == nullptr)
+        return;
+
+    entvars_t& v = entity->v;
+    v.rendercolor = Vector(static_cast<float>(red), static_cast<float>(green),
+                           static_cast<float>(blue));
+    // Maps brightness 0..255 onto 125..255 so that even a dim dot glows.
+    v.renderamt = static_cast<float>(std::trunc(brightness * 130.0 / 255.0 + 125.0));
+    v.scale = static_cast<float>(width / 10.0 * g_Settings.dotSize);
+    v.origin = origin;
+    v.spawnflags |= kSpawnflagTemporary;
+    g_engfuncs.pfnSetOrigin(entity, v.origin);
+}
