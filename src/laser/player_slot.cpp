@@ -1,0 +1,82 @@
+#include "laser/player_slot.h"
+
+#include "platform/platform.h"
+
+// Constant-initialised: every constructor involved is constexpr, so the table
+// is complete before any code of the library runs.
+PlayerSlot g_Players[kSlotCount];
+
+PlayerSlot* GetPlayerSlot(const edict_t* entity) {
+    if (IsMissingEntity(entity))
+        return &g_Players[0];
+    const int index = g_engfuncs.pfnIndexOfEdict(entity);
+    if (index < 1 || index > kMaxClients)
+        return &g_Players[0];
+    return &g_Players[index];
+}
+
+bool PlayerSlot::IsAlive() const {
+    if (!active || IsMissingEntity(edict))
+        return false;
+    const entvars_t& v = edict->v;
+    // Written as "not greater" so that a NaN health counts as dead.
+    if (v.deadflag != DEAD_NO || !(v.health > 0.0f))
+        return false;
+    return (v.flags & FL_NOTARGET) == 0;
+}
+
+void PlayerSlot::DestroyEffects() {
+    beam.Destroy();
+    dot.Destroy();
+}
+
+void PlayerSlot::PutInServer(edict_t* entity) {
+    // A slot taken again without a disconnect starts afresh.
+    DestroyEffects();
+
+    // Slot 0 never serves a player; before the first map start every slot
+    // still has index 0 and refuses. Broadcast proxies (HLTV) are not players.
+    // Callers find the slot through GetPlayerSlot, so a null entity reaches
+    // only slot 0; the null test keeps a direct call from reading through it.
+    if (index == 0 || entity == nullptr || (entity->v.flags & FL_PROXY) != 0) {
+        active = false;
+        edict = nullptr;
+        hookResult = MRES_IGNORED;
+        return;
+    }
+
+    active = true;
+    showLasers = true;
+    edict = entity;
+    weaponId = -1;
+    hookResult = MRES_HANDLED;
+}
+
+void PlayerSlot::Disconnect() {
+    active = false;
+    edict = nullptr;
+    DestroyEffects();
+    weaponId = -1;
+    hookResult = MRES_HANDLED;
+}
+
+void ResetPlayerSlots() {
+    for (int i = 0; i < kSlotCount; ++i) {
+        PlayerSlot& slot = g_Players[i];
+        slot.index = i;
+        slot.weaponId = -1;
+        slot.showLasers = true;
+        slot.active = false;
+        slot.edict = nullptr;
+        // The previous map's entities are gone with it: forget, don't destroy.
+        slot.beam.entity = nullptr;
+        slot.dot.entity = nullptr;
+    }
+}
+
+// Called at detach: the entities carry class and model names that point into
+// this library, which is unmapped right after, so none may outlive it.
+void DestroyAllEffects() {
+    for (PlayerSlot& slot : g_Players)
+        slot.DestroyEffects();
+}
