@@ -1,0 +1,89 @@
+#include "laser/switch_poll.h"
+
+#include "config/settings.h"
+#include "laser/hooks.h"
+#include "laser/player_slot.h"
+#include "platform/platform.h"
+
+float g_NextPollTime = 0.0f;
+
+namespace {
+
+// Another laser plug-in that may run beside this one; two sets of lasers on
+// one server would draw every laser twice.
+constexpr const char* kForeignLaserCvars[] = {"glowstreak_on", "glowstreak_beam",
+                                               "glowstreak_dot"};
+
+void SwitchOffForeignLasers() {
+    for (const char* name : kForeignLaserCvars)
+        if (g_engfuncs.pfnCVarGetPointer(name) != nullptr)
+            g_engfuncs.pfnCVarSetString(name, "0");
+}
+
+bool ReadSwitch(const char* name) {
+    return SwitchIsOn(g_engfuncs.pfnCVarGetFloat(name));
+}
+
+void ReadSwitches() {
+    g_Settings.beamSize = g_engfuncs.pfnCVarGetFloat(cvarname::kBeamSize);
+    g_Settings.dotSize = g_engfuncs.pfnCVarGetFloat(cvarname::kDotSize);
+    g_Settings.debugLevel = TruncateToInt(g_engfuncs.pfnCVarGetFloat(cvarname::kDebug));
+    g_Settings.lasersOn = ReadSwitch(cvarname::kOn);
+    g_Settings.beamOn = ReadSwitch(cvarname::kBeam);
+    g_Settings.dotOn = ReadSwitch(cvarname::kDot);
+    g_Settings.allowSetOff = ReadSwitch(cvarname::kAllowSetOff);
+    g_Settings.showOwnBeam = ReadSwitch(cvarname::kShowOwnBeam);
+    g_Settings.showOwnDot = ReadSwitch(cvarname::kShowOwnDot);
+    g_Settings.fixOwnPosition = ReadSwitch(cvarname::kFixOwnPosition);
+    g_Settings.enemySees = ReadSwitch(cvarname::kEnemySees);
+
+    // With nothing to draw the per-frame hooks can stand aside altogether;
+    // the cvar itself keeps its value.
+    if (!g_Settings.beamOn && !g_Settings.dotOn)
+        g_Settings.lasersOn = false;
+}
+
+// The per-frame update never removes an effect because of a switch, so the
+// poll does: whatever the switches forbid, and whatever an inactive slot
+// still holds.
+void RemoveForbiddenEffects() {
+    const bool beamsGo = !g_Settings.lasersOn || !g_Settings.beamOn;
+    const bool dotsGo = !g_Settings.lasersOn || !g_Settings.dotOn;
+
+    for (PlayerSlot& slot : g_Players) {
+        if (beamsGo)
+            slot.beam.Destroy();
+        if (dotsGo)
+            slot.dot.Destroy();
+    }
+    if (beamsGo && dotsGo) {
+        // Not advancing the poll time keeps polling every frame while
+        // everything is off, so switching back on takes effect at once.
+        return;
+    }
+
+    for (PlayerSlot& slot : g_Players) {
+        if (slot.active)
+            continue;
+        if (!beamsGo)
+            slot.beam.Destroy();
+        if (!dotsGo)
+            slot.dot.Destroy();
+    }
+    g_NextPollTime = gpGlobals->time + kSwitchPollInterval;
+}
+
+}  // namespace
+
+void StartFrame() {
+    if (!IsMultiplayer()) {
+        SetMetaResult(MRES_IGNORED);
+        return;
+    }
+    if (gpGlobals->time > g_NextPollTime) {
+        SwitchOffForeignLasers();
+        ReadSwitches();
+        RemoveForbiddenEffects();
+    }
+    SetMetaResult(MRES_HANDLED);
+}
