@@ -8,7 +8,9 @@ fail=0
 
 expected=$(printf '%s\n' "1 GiveFnptrsToDll" "2 GetEngineFunctions" "3 GetEngineFunctions_Post" "4 GetEntityAPI2" \
   "5 GetEntityAPI2_Post" "6 Meta_Attach" "7 Meta_Detach" "8 Meta_Query")
-ordinals=$($objdump -p "$dll" | awk '/^\s*\[ *[0-9]+\] \+base\[ *[0-9]+\]/ {o=$0; sub(/.*\+base\[ */, "", o); sub(/\].*/, "", o); n=$NF; print o, n}')
+# In objdump's name table the bracketed number is the ordinal minus the base (1).
+ordinals=$($objdump -p "$dll" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' \
+  | awk '/^[ \t]*\[ *[0-9]+\]/ {n=$0; sub(/^[ \t]*\[ */, "", n); sub(/\].*/, "", n); print n+1, $NF}' | sort -n)
 if [ "$ordinals" != "$expected" ]; then
   echo "FAIL export table:"; echo "$ordinals"; fail=1
 fi
