@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+struct IniStore;
+
 struct WeaponProfile {
     bool enabled;
     int32_t red;
@@ -26,6 +28,12 @@ extern bool g_AmmoIdIsFlag;
 
 // Resets the table and loads it from the game directory's INI file.
 void LoadWeaponProfiles();
+
+// Reads `key` of the store's current section as a number. Only a value
+// greater than 0 counts; it is truncated toward zero (0.5 gives 0) and
+// saturated at INT32_MAX. A missing key, a value that is no number, 0 and
+// negative values give `fallback`.
+int32_t ReadPositiveInt(IniStore* store, const char* key, int32_t fallback);
 
 // Handlers of the server commands "emberline_show_ini" and
 // "emberline_reload_ini".
