@@ -131,6 +131,9 @@ public:
     void RunFrames(int count);
     void RunFor(float seconds);
     void set_frametime(float seconds) { frametime_ = seconds; }
+    // Like some engine builds, offer AddToFullPack only entities that have
+    // a model index and no EF_NODRAW (by default every live entity).
+    void set_pack_drawable_only(bool on) { packDrawableOnly_ = on; }
     // The engine's PlayerPreThink/PlayerPostThink of one player (as its
     // packet arrives).
     void Think(int index);
@@ -177,6 +180,7 @@ private:
     PLUG_LOADTIME attachPhase_;
     float frametime_;
     bool active_ = false;
+    bool packDrawableOnly_ = false;
     bool quit_ = false;
     std::string mapName_;
     BotRoute botRoutes_[kMaxClients + 1] = {};

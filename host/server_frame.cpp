@@ -1,6 +1,7 @@
 // One server frame, in a dedicated server's order.
 #include <cstring>
 
+#include "host_consts.h"
 #include "server.h"
 
 namespace host {
@@ -59,6 +60,8 @@ void Server::PackClient(int viewer) {
         if (!edicts.InUse(e))
             continue;
         edict_t* ent = edicts.At(e);
+        if (packDrawableOnly_ && (!ent->v.modelindex || (ent->v.effects & kEfNoDraw)))
+            continue;
         c.packed.emplace_back();
         PackedEntity& p = c.packed.back();
         std::memset(static_cast<void*>(&p.state), 0, sizeof(p.state));
