@@ -4,8 +4,9 @@
 
 namespace host {
 
-EdictTable::EdictTable(int maxClients) : maxClients_(maxClients), count_(maxClients + 1) {
-    std::memset(static_cast<void*>(edicts_), 0, sizeof(edicts_));
+EdictTable::EdictTable(int maxClients)
+    : edicts_(new edict_t[kMaxEdicts]), maxClients_(maxClients), count_(maxClients + 1) {
+    std::memset(static_cast<void*>(edicts_.get()), 0, sizeof(edict_t) * kMaxEdicts);
     for (int i = 0; i < kMaxEdicts; ++i) {
         edicts_[i].free = 1;
         edicts_[i].v.pContainingEntity = &edicts_[i];
@@ -21,9 +22,10 @@ const edict_t* EdictTable::At(int index) const {
 }
 
 int EdictTable::IndexOf(const edict_t* edict) const {
-    if (edict < edicts_ || edict >= edicts_ + kMaxEdicts)
+    const edict_t* first = edicts_.get();
+    if (edict < first || edict >= first + kMaxEdicts)
         return -1;
-    return static_cast<int>(edict - edicts_);
+    return static_cast<int>(edict - first);
 }
 
 bool EdictTable::InUse(int index) const {

@@ -3,6 +3,8 @@
 // serial number, so a test can tell a reused edict from the one it knew.
 #pragma once
 
+#include <memory>
+
 #include "sdk/sdk.h"
 
 namespace host {
@@ -13,7 +15,7 @@ class EdictTable {
 public:
     explicit EdictTable(int maxClients);
 
-    edict_t* base() { return edicts_; }
+    edict_t* base() { return edicts_.get(); }
     edict_t* At(int index);
     const edict_t* At(int index) const;
     // Index of an edict of this table, -1 for anything else.
@@ -43,7 +45,8 @@ public:
 private:
     void Clear(edict_t* edict, int index);
 
-    edict_t edicts_[kMaxEdicts];
+    // On the heap: a server is often a local variable of a test.
+    std::unique_ptr<edict_t[]> edicts_;
     int maxClients_;
     int count_;
     float reuseDelay_ = 0.0f;

@@ -194,6 +194,12 @@ edict_t* Engine::CreateNamedEntity(string_t className) {
 void Engine::AddServerCommand(const char* name, void (*handler)(), bool fromPlugin) {
     if (!name || !handler)
         return;
+    for (auto& c : commands_)
+        if (fromPlugin && c.fromPlugin && !c.handler && strcasecmp(c.name.c_str(), name) == 0) {
+            // A reloaded plug-in takes back the command Metamod kept for it.
+            c.handler = handler;
+            return;
+        }
     if (FindServerCommand(name) || cvars_.Find(name)) {
         logs_.AddConsole(std::string("Cmd_AddCommand: ") + name + " already defined\n");
         return;

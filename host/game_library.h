@@ -130,7 +130,7 @@ private:
     int lastPack_ = 0;
     std::vector<std::pair<std::string, int>> msgIds_;
     std::set<std::pair<int, int>> hidden_;  // (entity, viewer or 0)
-    GameEntity entities_[kMaxEdicts];
+    std::vector<GameEntity> entities_ = std::vector<GameEntity>(kMaxEdicts);
 
     std::vector<ChatLine> chat_;
     std::vector<std::pair<int, std::vector<std::string>>> commands_;

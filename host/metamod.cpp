@@ -16,9 +16,11 @@ void MetaCVarRegister(cvar_t* cvar) {
     e.Tick(HOST_ENGINE_SLOT(pfnCVarRegister));
     if (!cvar)
         return;
-    if (!e.cvars().RegisterCopy(*cvar))
-        e.logs().AddConsole(std::string("Can't register variable ") + (cvar->name ? cvar->name : "") +
-                            ", already defined\n");
+    // A cvar Metamod already holds (from an earlier load of the plug-in) is
+    // taken over as it stands, value included.
+    if (e.cvars().Find(cvar->name))
+        return;
+    e.cvars().RegisterCopy(*cvar);
 }
 
 void MetaAddServerCommand(const char* name, void (*handler)()) {
