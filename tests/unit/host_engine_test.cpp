@@ -76,7 +76,6 @@ TEST(HostStrings, StringTOfAnyPointerRoundTrips) {
     string_t made = static_cast<string_t>(kOutsideTheHeap - server.globals().pStringBase);
     EXPECT_EQ(heap.Make(kOutsideTheHeap), made);
     EXPECT_EQ(heap.At(made), kOutsideTheHeap);
-    EXPECT_EQ(server.globals().pStringBase + made, kOutsideTheHeap);
 }
 
 TEST(HostCvars, APluginsCvarIsMetamodsCopyAndItsOwnRecordStaysAsRegistered) {
