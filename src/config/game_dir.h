@@ -3,5 +3,6 @@
 // its paths and section name from it.
 #pragma once
 
-// Owned heap text of at most 255 characters; null before detection.
+// Text of at most 255 characters that lives as long as the library; null
+// before detection.
 extern char* g_GameDir;

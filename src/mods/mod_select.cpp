@@ -39,14 +39,6 @@ const char* LastComponent(const char* text) {
     return text;
 }
 
-char* CopyToHeap(const char* text) {
-    const size_t size = strlen(text) + 1;
-    char* copy = static_cast<char*>(malloc(size));
-    if (copy != nullptr)
-        memcpy(copy, text, size);
-    return copy;
-}
-
 int32_t ModIdOf(const char* gameDir) {
     for (const ModName& mod : kModNames)
         if (EqualsIgnoringCase(gameDir, mod.gameDir))
@@ -80,13 +72,11 @@ void SelectModHandler() {
     g_engfuncs.pfnGetGameDir(engineDir);
     engineDir[sizeof(engineDir) - 1] = '\0';
 
-    char name[kNameSize];
+    // Kept in fixed storage rather than on the heap: it lives as long as the
+    // library and nothing would ever free it.
+    static char name[kNameSize];
     CopyBounded(name, LastComponent(engineDir));
-
-    // Runs once per load; freeing an earlier copy only matters when it is
-    // run again (as the tests do).
-    free(g_GameDir);
-    g_GameDir = CopyToHeap(name);
+    g_GameDir = name;
 
     g_ModId = ModIdOf(name);
     ReplaceModHandler(CreateModHandler(g_ModId));

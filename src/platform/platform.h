@@ -3,6 +3,8 @@
 // (GiveFnptrsToDll, Meta_Query, Meta_Attach), read everywhere after.
 #pragma once
 
+#include <cstdint>
+
 #include "sdk/sdk.h"
 
 // Our own copy of the engine's table: every engine call goes through it.
@@ -25,11 +27,15 @@ void LogAlert(const char* format, ...) EMB_PRINTF(1, 2);
 
 // A string_t is an offset from the engine's string base. Strings made from
 // our own constants point into this library's memory.
+// The arithmetic is done on addresses, with 32-bit wraparound as the engine
+// does it: our strings may lie below the engine's string base.
 inline string_t MAKE_STRING(const char* text) {
-    return static_cast<string_t>(text - gpGlobals->pStringBase);
+    return static_cast<string_t>(reinterpret_cast<uintptr_t>(text) -
+                                 reinterpret_cast<uintptr_t>(gpGlobals->pStringBase));
 }
 inline const char* STRING(string_t offset) {
-    return gpGlobals->pStringBase + offset;
+    return reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(gpGlobals->pStringBase) +
+                                         static_cast<uintptr_t>(static_cast<uint32_t>(offset)));
 }
 
 // An entity counts as missing when the pointer is null or it is the world

@@ -1,6 +1,5 @@
 // The exported entry points through which the engine and Metamod hand over
 // their tables, negotiate versions and attach or detach the plug-in.
-#include <cstdlib>
 #include <cstring>
 
 #include "laser/player_slot.h"
@@ -83,14 +82,12 @@ EMB_DLLEXPORT int Meta_Query(const char* interfaceVersion, plugin_info_t** pPlug
     }
     if (ours.minor < meta.minor) {
         // A newer minor version is compatible: speak Metamod's version from
-        // now on. ifvers changes at most once; the copy lives until unload.
-        if (g_PluginInfo.ifvers == kOurInterfaceVersion) {
-            size_t length = strlen(metaVersion);
-            char* copy = static_cast<char*>(malloc(length + 1));
-            if (copy) {
-                memcpy(copy, metaVersion, length + 1);
-                g_PluginInfo.ifvers = copy;
-            }
+        // now on. ifvers changes at most once; the copy lives until unload,
+        // in fixed storage so nothing is left for anyone to free.
+        static char metaVersionCopy[256];
+        if (g_PluginInfo.ifvers != metaVersionCopy) {
+            CopyBounded(metaVersionCopy, metaVersion);
+            g_PluginInfo.ifvers = metaVersionCopy;
         }
         return 1;
     }

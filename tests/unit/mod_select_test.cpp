@@ -38,7 +38,6 @@ protected:
         g_GameDir = nullptr;
     }
     void TearDown() override {
-        free(g_GameDir);
         g_GameDir = savedGameDir_;
         ModFixture::TearDown();
     }
