@@ -12,26 +12,8 @@ int32_t g_TextMsgId = 0;
 
 namespace {
 
-// Chat commands are plain ASCII; a locale must not change what they match.
-inline char FoldAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Compares at most `count` characters ignoring ASCII case; `count` of
-// SIZE_MAX compares whole strings.
-bool EqualIgnoringCase(const char* a, const char* b, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        if (FoldAscii(a[i]) != FoldAscii(b[i]))
-            return false;
-        if (a[i] == '\0')
-            return true;
-    }
-    return true;
-}
-
-constexpr size_t kWhole = static_cast<size_t>(-1);
 // Only the first word's first 8 characters count: "hidebeams please" hides.
-constexpr size_t kToggleLength = 8;
+constexpr unsigned kToggleLength = 8;
 
 // At most 255 characters of reply; longer texts are cut.
 constexpr size_t kReplySize = 256;
@@ -56,15 +38,14 @@ void ClientCommand(edict_t* entity) {
 
 void PlayerSlot::HandleSayCommand(const char* command, const char* argument) {
     if (command == nullptr ||
-        (!EqualIgnoringCase(command, "say", kWhole) &&
-         !EqualIgnoringCase(command, "say_team", kWhole))) {
+        (!EqualsIgnoringCase(command, "say") && !EqualsIgnoringCase(command, "say_team"))) {
         hookResult = MRES_IGNORED;
         return;
     }
     if (argument == nullptr)
         argument = "";
-    const bool hide = EqualIgnoringCase(argument, "hidebeam", kToggleLength);
-    const bool show = !hide && EqualIgnoringCase(argument, "showbeam", kToggleLength);
+    const bool hide = PrefixEqualsIgnoringCase(argument, "hidebeam", kToggleLength);
+    const bool show = !hide && PrefixEqualsIgnoringCase(argument, "showbeam", kToggleLength);
     if (!hide && !show) {
         hookResult = MRES_HANDLED;  // an ordinary chat line: the game shows it
         return;
