@@ -36,7 +36,20 @@ void Lookup(void* handle, const char* name, Fn* target) {
 #endif
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+// A loaded image spans SizeOfImage bytes from its base, which is the handle.
+void CollectImageRange(HMODULE module, std::vector<PluginLibrary::Range>* out) {
+    const auto* base = reinterpret_cast<const unsigned char*>(module);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    if (dos->e_magic != IMAGE_DOS_SIGNATURE)
+        return;
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    if (nt->Signature != IMAGE_NT_SIGNATURE)
+        return;
+    uintptr_t start = reinterpret_cast<uintptr_t>(base);
+    out->emplace_back(start, start + nt->OptionalHeader.SizeOfImage);
+}
+#else
 struct RangeSearch {
     uintptr_t base;
     std::vector<PluginLibrary::Range>* out;
@@ -61,7 +74,12 @@ int CollectRanges(dl_phdr_info* info, size_t, void* data) {
 
 std::unique_ptr<PluginLibrary> PluginLibrary::Open(const std::string& path, std::string* error) {
 #ifdef _WIN32
-    void* handle = reinterpret_cast<void*>(LoadLibraryA(path.c_str()));
+    // LoadLibrary wants backslashes; build paths come with forward ones.
+    std::string native = path;
+    for (char& c : native)
+        if (c == '/')
+            c = '\\';
+    void* handle = reinterpret_cast<void*>(LoadLibraryA(native.c_str()));
     if (!handle) {
         if (error)
             *error = "LoadLibrary failed for " + path + " (error " + std::to_string(GetLastError()) + ")";
@@ -89,7 +107,9 @@ std::unique_ptr<PluginLibrary> PluginLibrary::Open(const std::string& path, std:
     Lookup(handle, "GetEntityAPI2_Post", &e.GetEntityAPI2_Post);
     Lookup(handle, "GetEngineFunctions", &e.GetEngineFunctions);
     Lookup(handle, "GetEngineFunctions_Post", &e.GetEngineFunctions_Post);
-#ifndef _WIN32
+#ifdef _WIN32
+    CollectImageRange(static_cast<HMODULE>(handle), &library->ranges_);
+#else
     if (void* anchor = dlsym(handle, "Meta_Query")) {
         Dl_info where{};
         if (dladdr(anchor, &where)) {
