@@ -88,10 +88,12 @@ Vector Player::Eye() const {
 void Player::AimAt(const Vector& point) {
     Vector d = point - Eye();
     const double kRadToDeg = 180.0 / 3.14159265358979323846;
-    float yaw = static_cast<float>(std::atan2(d.y, d.x) * kRadToDeg);
+    // atan2 in double, as in AngleVectors: the hosts of both platforms
+    // must aim alike.
+    float yaw = static_cast<float>(std::atan2(static_cast<double>(d.y), static_cast<double>(d.x)) * kRadToDeg);
     float flat = std::sqrt(d.x * d.x + d.y * d.y);
     // Positive pitch looks down.
-    float pitch = static_cast<float>(std::atan2(-d.z, flat) * kRadToDeg);
+    float pitch = static_cast<float>(std::atan2(static_cast<double>(-d.z), static_cast<double>(flat)) * kRadToDeg);
     SetViewAngles(Vector(pitch, yaw, 0.0f));
 }
 

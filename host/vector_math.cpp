@@ -6,9 +6,12 @@ namespace host {
 
 void AngleVectors(const float* angles, float* forward, float* right, float* up) {
     // The engine keeps every step in floats: the angle in radians, and each
-    // sine and cosine, are rounded to single precision before use.
+    // sine and cosine, are rounded to single precision before use. They are
+    // computed in double: the float functions of glibc and of MinGW differ
+    // in the last bit, their double ones agree once rounded to float, and
+    // the Linux and Windows hosts must give the plug-in the same vectors.
     const double kDegToRad = 3.14159265358979323846 * 2.0 / 360.0;
-    float angle = static_cast<float>(angles[1] * kDegToRad);
+    double angle = static_cast<float>(angles[1] * kDegToRad);
     float sy = static_cast<float>(std::sin(angle));
     float cy = static_cast<float>(std::cos(angle));
     angle = static_cast<float>(angles[0] * kDegToRad);
