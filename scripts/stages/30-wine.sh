@@ -2,8 +2,8 @@
 # 32-bit Windows under Wine: the simulated server and the tests built with
 # MinGW load emberline_mm.dll. Runs the end-to-end tests, the DLL's
 # Windows-only checks (exports by ordinal and name, the stdcall entry point,
-# the version resource), and compares the digests of the fixed scenarios
-# with those of the Linux build.
+# the version resource), the simulated server's own tests, and compares the
+# digests of the fixed scenarios with those of the Linux build.
 # Headless: a throw-away Wine prefix, no display, no prompts; works as root.
 set -euo pipefail
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -17,7 +17,7 @@ done
 # made it). Only the programs run here are built.
 cmake -S . -B build/windows-tests -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw32.cmake \
   -DCMAKE_BUILD_TYPE=Release -DEMBERLINE_TESTS=ON >/dev/null
-cmake --build build/windows-tests -j "$jobs" --target emberline_mm e2e_tests windows_tests
+cmake --build build/windows-tests -j "$jobs" --target emberline_mm e2e_tests windows_tests host_tests
 tests/check_dll_exports.sh build/windows-tests/src/emberline_mm.dll
 
 # The Linux side of the comparison (10-linux has normally built it).
@@ -35,12 +35,15 @@ cleanup() {
 trap cleanup EXIT
 mkdir -p "$WINEPREFIX" "$work/linux" "$work/windows"
 wineboot -i >/dev/null 2>&1
+wineserver -p  # stays up between the programs; cleanup ends it
 
 echo "-- e2e tests against build/windows-tests/src/emberline_mm.dll under $(wine --version)"
 EMBERLINE_DIGEST_DIR=$(winepath -w "$work/windows") \
   wine build/windows-tests/tests/e2e_tests.exe --gtest_brief=1
 echo "-- Windows-only checks of the DLL"
 wine build/windows-tests/tests/windows/windows_tests.exe --gtest_brief=1
+echo "-- the simulated server's own tests"
+wine build/windows-tests/tests/windows/host_tests.exe --gtest_brief=1
 
 echo "-- scenario digests: Linux build against Windows build"
 if ! EMBERLINE_DIGEST_DIR="$work/linux" \
