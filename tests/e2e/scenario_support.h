@@ -102,9 +102,12 @@ inline ::testing::AssertionResult Near(const Vector& actual, const Vector& expec
 // while the scenario runs; the previous one is restored afterwards).
 class ScenarioServer {
 public:
+    // The engine reports engineGameDir as the game directory when it is
+    // given (a full path, say); the folder is named gameDir either way.
     explicit ScenarioServer(const std::string& gameDir, const std::string& ini = std::string(),
-                            host::ServerOptions options = host::ServerOptions())
-        : folder(gameDir), server(options.GameDir(gameDir)) {
+                            host::ServerOptions options = host::ServerOptions(),
+                            const std::string& engineGameDir = std::string())
+        : folder(gameDir), server(options.GameDir(engineGameDir.empty() ? gameDir : engineGameDir)) {
         EXPECT_TRUE(folder.ok());
         EXPECT_TRUE(folder.Write("addons/emberline/emberline_mm.ini", ini.empty() ? StandardIni(gameDir) : ini));
         loaded = server.LoadPlugin();
