@@ -5,7 +5,34 @@
 
 #include <cstdint>
 
+#include "laser/effect_index.h"
 #include "sdk/sdk.h"
+
+// The entity pointer of a handler. It reads like a plain `edict_t*`; every
+// write that changes it is reported to the index of laser entities first, so
+// the index stays in step with whatever writes it (Create, Destroy, the map
+// start's reset, a copy of a whole slot).
+class EffectEntityRef {
+public:
+    constexpr EffectEntityRef() = default;
+    EffectEntityRef(const EffectEntityRef& other) : pointer_(nullptr) { *this = other.pointer_; }
+
+    EffectEntityRef& operator=(edict_t* entity) {
+        if (entity != pointer_) {
+            NoteEffectEntityChange(this, pointer_, entity);
+            pointer_ = entity;
+        }
+        return *this;
+    }
+    EffectEntityRef& operator=(const EffectEntityRef& other) { return *this = other.pointer_; }
+
+    operator edict_t*() const { return pointer_; }
+    edict_t* operator->() const { return pointer_; }
+    edict_t* get() const { return pointer_; }
+
+private:
+    edict_t* pointer_ = nullptr;
+};
 
 class CBaseEffectEntityHandler {
 public:
@@ -21,7 +48,7 @@ public:
     // True when `entity` is set and is not the world.
     bool HasEntity() const;
 
-    edict_t* entity = nullptr;
+    EffectEntityRef entity;
     int32_t width = 0;
     int32_t red = 0;
     int32_t green = 0;

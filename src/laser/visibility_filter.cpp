@@ -1,4 +1,5 @@
 #include "config/settings.h"
+#include "laser/effect_index.h"
 #include "laser/hooks.h"
 #include "laser/laser_trace.h"
 #include "laser/mod_handler.h"
@@ -93,19 +94,24 @@ bool FindEffectOwner(const edict_t* ent, EffectOwner* owner) {
     *owner = EffectOwner();
     if (ent == nullptr)
         return false;
-    for (PlayerSlot& slot : g_Players) {
-        if (slot.beam.entity == ent) {
-            owner->slot = &slot;
-            owner->isBeam = true;
-            return true;
-        }
-        if (slot.dot.entity == ent) {
-            owner->slot = &slot;
-            owner->isDot = true;
-            return true;
-        }
+    int holder = FindEffectHolder(ent);
+    if (holder < 0)
+        return false;
+    // The index is kept in step by every write of a handler's pointer; the
+    // pointer itself still has the last word, and the slots are searched
+    // should the two ever disagree.
+    if (EffectHolderEntity(holder) != ent) {
+        holder = -1;
+        for (int h = 0; h < kSlotCount * 2 && holder < 0; ++h)
+            if (EffectHolderEntity(h) == ent)
+                holder = h;
+        if (holder < 0)
+            return false;
     }
-    return false;
+    owner->slot = &g_Players[EffectHolderSlot(holder)];
+    owner->isBeam = !EffectHolderIsDot(holder);
+    owner->isDot = EffectHolderIsDot(holder);
+    return true;
 }
 
 bool IsEnemyOf(PlayerSlot* viewer, PlayerSlot* other) {
