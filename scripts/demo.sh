@@ -5,4 +5,4 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/build.sh linux >/dev/null
-exec build/linux/host/emberline-sim "$@"
+exec build/linux/sim/emberline-sim "$@"

@@ -1,0 +1,17 @@
+# emberline-sim --quiet on the default scenario: exit status 0 and a picture.
+file(REMOVE ${SVG})
+execute_process(COMMAND ${SIM} --quiet --svg ${SVG}
+  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "emberline-sim exited with ${status}\n${out}\n${err}")
+endif()
+if(NOT EXISTS ${SVG})
+  message(FATAL_ERROR "emberline-sim wrote no picture at ${SVG}\n${out}")
+endif()
+file(READ ${SVG} picture)
+if(NOT picture MATCHES "<svg" OR NOT picture MATCHES "</svg>")
+  message(FATAL_ERROR "${SVG} is not a complete SVG")
+endif()
+if(NOT out MATCHES "Summary:" OR NOT out MATCHES "Picture")
+  message(FATAL_ERROR "emberline-sim printed no summary or picture path:\n${out}")
+endif()
