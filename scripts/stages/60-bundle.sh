@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# The install bundle: made from build/linux (10-linux) and build/windows
+# (20-windows), both archives unpacked into fresh folders and checked: the
+# exact layout, the same files in both, the libraries' exports and
+# dependencies, and each library loaded through the simulated server with the
+# bundled INI - the .so by the Linux emberline-sim, the .dll by the Windows
+# one under Wine - with the same results.
+set -euo pipefail
+jobs=$(nproc 2>/dev/null || echo 2)
+version=$(sed -n 's/^project(emberline VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+name="emberline-$version"
+
+[ -x build/linux/sim/emberline-sim ] || scripts/build.sh linux
+cmake --build build/linux --target bundle
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/emberline-bundle-check.XXXXXX")
+export WINEPREFIX="$work/prefix" WINEARCH=win32 WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
+unset DISPLAY WAYLAND_DISPLAY
+cleanup() {
+  if [ -d "$WINEPREFIX" ]; then wineserver -k >/dev/null 2>&1 || true; fi  # this prefix's server only
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$work/tar" "$work/zip"
+tar -xzf "build/linux/dist/$name.tar.gz" -C "$work/tar"
+unzip -q "build/linux/dist/$name.zip" -d "$work/zip"
+
+expected="addons/emberline/INSTALL.txt
+addons/emberline/dlls/emberline_mm.dll
+addons/emberline/dlls/emberline_mm_i386.so
+addons/emberline/emberline_mm.ini"
+fail=0
+for kind in tar zip; do
+  got=$(cd "$work/$kind" && find . -mindepth 1 -not -type d | sed 's#^\./##' | LC_ALL=C sort)
+  if [ "$got" != "$expected" ]; then
+    echo "FAIL $name.$kind holds:"; echo "$got"; fail=1
+  fi
+done
+[ $fail -eq 0 ] || exit 1
+diff -r "$work/tar" "$work/zip" || { echo "FAIL the .tar.gz and the .zip differ"; exit 1; }
+cmp dist/emberline_mm.ini "$work/tar/addons/emberline/emberline_mm.ini" || { echo "FAIL the INI is not the sample"; exit 1; }
+grep -q "Emberline $version" "$work/tar/addons/emberline/INSTALL.txt" || { echo "FAIL INSTALL.txt names no version"; exit 1; }
+[ -x "$work/tar/addons/emberline/dlls/emberline_mm_i386.so" ] || { echo "FAIL the .so is not executable in the tarball"; exit 1; }
+echo "layout of $name.tar.gz and $name.zip OK"
+
+so="$work/tar/addons/emberline/dlls/emberline_mm_i386.so"
+dll="$work/zip/addons/emberline/dlls/emberline_mm.dll"
+ini="$work/tar/addons/emberline/emberline_mm.ini"
+tests/check_so_symbols.sh "$so"
+tests/check_dll_exports.sh "$dll"
+
+# The summary's table, which both builds must print alike.
+summary_table() { tr -d '\r' <"$1" | sed -n '/per frame on average/,/config:/p' | grep -v 'config:'; }
+
+echo "-- the unpacked .so through the simulated server"
+for scenario in scenarios/*.scn; do
+  base=$(basename "$scenario" .scn)
+  if ! build/linux/sim/emberline-sim "$scenario" --plugin "$so" --ini "$ini" --quiet --frames 200 \
+      --svg "$work/$base.svg" >"$work/$base.linux.txt" 2>&1; then
+    cat "$work/$base.linux.txt"; echo "FAIL $scenario with the bundled .so"; exit 1
+  fi
+  grep -q "Successed!" "$work/$base.linux.txt" || { cat "$work/$base.linux.txt"; echo "FAIL the bundled INI was not loaded"; exit 1; }
+  [ -s "$work/$base.svg" ] || { echo "FAIL no picture for $scenario"; exit 1; }
+  echo "ok    $base: $(summary_table "$work/$base.linux.txt" | sed -n 2p | tr -s ' ')"
+done
+
+echo "-- the unpacked .dll through the simulated server under Wine"
+for tool in wine wineboot wineserver winepath; do
+  command -v "$tool" >/dev/null || { echo "60-bundle: $tool not found (scripts/setup.sh installs wine and wine32:i386)" >&2; exit 1; }
+done
+# The Windows test flavour that 30-wine configures; only the program is built.
+cmake -S . -B build/windows-tests -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw32.cmake \
+  -DCMAKE_BUILD_TYPE=Release -DEMBERLINE_TESTS=ON >/dev/null
+cmake --build build/windows-tests -j "$jobs" --target emberline-sim >/dev/null
+mkdir -p "$WINEPREFIX"
+wineboot -i >/dev/null 2>&1
+for scenario in scenarios/*.scn; do
+  base=$(basename "$scenario" .scn)
+  if ! wine build/windows-tests/sim/emberline-sim.exe "$(winepath -w "$scenario")" \
+      --plugin "$(winepath -w "$dll")" --ini "$(winepath -w "$ini")" --quiet --frames 200 \
+      --svg "$(winepath -w "$work/$base.win.svg")" >"$work/$base.windows.txt" 2>&1; then
+    cat "$work/$base.windows.txt"; echo "FAIL $scenario with the bundled .dll"; exit 1
+  fi
+  grep -q "Successed!" "$work/$base.windows.txt" || { cat "$work/$base.windows.txt"; echo "FAIL the bundled INI was not loaded under Wine"; exit 1; }
+  if [ "$(summary_table "$work/$base.linux.txt")" != "$(summary_table "$work/$base.windows.txt")" ]; then
+    echo "DIFF  $base (Linux, then Windows):"
+    summary_table "$work/$base.linux.txt"; summary_table "$work/$base.windows.txt"
+    fail=1
+  else
+    echo "same  $base"
+  fi
+done
+exit $fail
