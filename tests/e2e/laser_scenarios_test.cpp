@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "host_consts.h"
 #include "scenario_support.h"
@@ -306,6 +307,42 @@ TEST(Weapons, ADeadPlayersLaserDisappearsAndComesBackWhenHeRespawns) {
     victim.Respawns();
     s.server.RunFrame();
     EXPECT_TRUE(s.ShowsLaser(1)) << "he still holds the same weapon";
+}
+
+TEST(Weapons, AnIdReportedAsABitFlagIsDecodedWhenTheFileSaysSo) {
+    ScenarioServer s("cstrike", "[cstrike]\nAmmoIdIsFlag=1\n5_width=4\n");
+    s.MapLoads();
+    host::Player p = s.JoinsWithLaser(1, {}, kPlainWeapon);
+    s.server.game().SendCurWeapon(1, 1, 1 << kLaserWeapon, 30);
+    s.server.RunFrame();
+    EXPECT_TRUE(s.ShowsLaser(1));
+
+    p.SwitchesTo(kLaserWeapon);  // 5 read as a flag is weapon 2, which has no laser
+    s.server.RunFrame();
+    EXPECT_EQ(s.EffectCount(), 0);
+}
+
+TEST(Weapons, AReportOfAnInactiveWeaponChangesNothing) {
+    ScenarioServer s("cstrike");
+    s.MapLoads();
+    s.JoinsWithLaser(1);
+    s.server.game().SendCurWeapon(1, 0, kPlainWeapon, 0);
+    s.server.RunFrame();
+    EXPECT_TRUE(s.ShowsLaser(1));
+}
+
+TEST(Weapons, DebugLinesShowTheIdsThePluginSees) {
+    ScenarioServer s("cstrike");
+    s.MapLoads();
+    host::Player p = s.JoinsWithLaser(3);
+    s.server.Command("emberline_debug 2");
+    s.server.RunFor(kSurePoll);
+    s.server.logs().Clear();
+
+    p.SwitchesTo(kAttachedWeapon);
+
+    EXPECT_EQ(s.server.logs().alerts(at_console),
+              (std::vector<std::string>{"[[CurWeapon]] [player-id:3]\n", "  <[Current weapon id(playerid:3)] Id:7>\n"}));
 }
 
 }  // namespace

@@ -229,6 +229,55 @@ TEST(Proxies, ABroadcastProxyIsRefusedAndSeesLasersAsTheGamePacksThem) {
     EXPECT_EQ(s.EffectCount(), 4);
 }
 
+TEST(MapStart, TheSpritesArePrecachedWithTheMapAndTheLasersUseThem) {
+    ScenarioServer s("cstrike");
+    s.MapLoads();
+    s.JoinsWithLaser(1);
+    s.server.RunFrame();
+    const Laser l = s.LaserOf(1);
+    ASSERT_NE(l.beam, nullptr);
+    ASSERT_NE(l.dot, nullptr);
+    EXPECT_NE(s.server.engine().ModelIndex("sprites/laserbeam.spr"), 0);
+    EXPECT_EQ(l.beam->v.modelindex, s.server.engine().ModelIndex("sprites/laserbeam.spr"));
+    EXPECT_EQ(l.dot->v.modelindex, s.server.engine().ModelIndex("sprites/dot.spr"));
+    EXPECT_TRUE(s.server.engine().errors().empty()) << ::testing::PrintToString(s.server.engine().errors());
+}
+
+TEST(MapChange, BotsAreTakenAgainInTheirThinkAndShowTheirNextWeapon) {
+    ScenarioServer s("cstrike");
+    s.MapLoads();
+    s.JoinsWithLaser(1);
+    s.BotJoinsWithLaser(2);
+    s.server.RunFrame();
+    ASSERT_TRUE(s.ShowsLaser(2));
+
+    s.MapLoads(e2e::RangeMap("de_aztec"));  // the bot code puts its bot back behind the hooks
+    s.Ready(s.server.Player(1), kLaserWeapon);
+    s.Ready(s.server.Player(2), kLaserWeapon);  // dropped: the slot is not taken yet
+    s.server.RunFrames(2);
+    EXPECT_TRUE(s.ShowsLaser(1));
+    EXPECT_FALSE(s.ShowsLaser(2));
+
+    s.server.Player(2).SwitchesTo(kLaserWeapon);
+    s.server.RunFrame();
+    EXPECT_TRUE(s.ShowsLaser(2));
+}
+
+TEST(EffectEntities, AGameWithoutTheEffectClassesGetsNoLaserUntilItHasThem) {
+    ScenarioServer s("cstrike");
+    s.MapLoads();
+    s.JoinsWithLaser(1);
+    s.server.game().set_refuse_effect_classes(true);
+    s.server.RunFrames(3);
+    EXPECT_EQ(s.EffectCount(), 0);
+    EXPECT_EQ(s.server.hooks().Last(&DLL_FUNCTIONS::pfnPlayerPostThink), MRES_HANDLED);
+    EXPECT_TRUE(s.server.engine().errors().empty()) << ::testing::PrintToString(s.server.engine().errors());
+
+    s.server.game().set_refuse_effect_classes(false);
+    s.server.RunFrame();
+    EXPECT_TRUE(s.ShowsLaser(1)) << "each frame tries again";
+}
+
 // The other laser plug-in's cvars are switched off at every poll, so how
 // often they are set counts the polls.
 class SwitchPoll : public ::testing::Test {
