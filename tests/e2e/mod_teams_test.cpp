@@ -76,6 +76,11 @@ INSTANTIATE_TEST_SUITE_P(
         SideCase{"tfc_alliance_before_classname_is_unseen", "tfc",
                  {{"team2_allies", "1"}, {"classname", "info_tfdetect"}}, {"A", "civilian", 2}, {"B", "scout", 1},
                  false},
+        // Only teams 1 to 4 have alliances: a team beyond them (a mod's
+        // own extra team) is nobody's ally, even under an all-ones mask.
+        SideCase{"tfc_team5_is_nobodys_ally", "tfc", {{"classname", "info_tfdetect"}, {"team1_allies", "-1"}},
+                 {"A", "civilian", 1}, {"B", "scout", 5}, false},
+        SideCase{"tfc_team5_and_team5", "tfc", {}, {"A", "civilian", 5}, {"B", "scout", 5}, true},
         // Opposing Force: everybody is one side, except on capture-the-flag
         // maps, where the model tells.
         SideCase{"op4_deathmatch", "gearbox", {}, {"A", "barney", 1}, {"B", "otis", 2}, true},

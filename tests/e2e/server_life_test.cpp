@@ -109,6 +109,33 @@ TEST(MapStart, ProfilesComeFromTheGameFolderAndTheSecondPathIsTheFallback) {
     EXPECT_TRUE(s.ShowsLaser(1));
 }
 
+TEST(MapStart, APluginLoadedIntoARunningMapDrawsLasersFromTheNextMapOn) {
+    host::ServerFolder folder("cstrike");
+    ASSERT_TRUE(folder.Write("addons/emberline/emberline_mm.ini", e2e::StandardIni("cstrike")));
+    host::Server server(host::ServerOptions().GameDir("cstrike").AttachPhase(PT_CHANGELEVEL));
+    server.LoadMap(e2e::RangeMap());
+    server.Join(1);
+    server.JoinAsBot(2, {}, BotRoute::kPostThinkOnly);
+    ASSERT_TRUE(server.LoadPlugin()) << server.load_error();
+    for (int i : {1, 2}) {
+        server.Player(i).SetOrigin(e2e::LaneOf(i));
+        server.Player(i).SwitchesTo(kLaserWeapon);
+    }
+    server.RunFrames(3);
+    EXPECT_TRUE(server.EntitiesOfClass("beam").empty()) << "no slot takes a player before a map start";
+
+    server.LoadMap(e2e::RangeMap("de_aztec"));
+    for (int i : {1, 2}) {
+        server.Player(i).SetOrigin(e2e::LaneOf(i));
+        server.Player(i).SwitchesTo(kLaserWeapon);
+    }
+    server.RunFrame();
+    EXPECT_EQ(server.EntitiesOfClass("beam").size(), 1u) << "the human, put in the server again";
+    server.Player(2).SwitchesTo(kLaserWeapon);  // the bot was taken in its first think
+    server.RunFrame();
+    EXPECT_EQ(server.EntitiesOfClass("beam").size(), 2u);
+}
+
 TEST(MapChange, PlayersComeBackWithoutLasersUntilTheGameReportsTheirWeapon) {
     ScenarioServer s("cstrike");
     s.MapLoads();
