@@ -34,16 +34,18 @@ cleanup() {
 }
 trap cleanup EXIT
 mkdir -p "$WINEPREFIX" "$work/linux" "$work/windows"
+wineserver -p  # one server for all the programs below; cleanup ends it
 wineboot -i >/dev/null 2>&1
-wineserver -p  # stays up between the programs; cleanup ends it
 
+# Every part runs even when one fails, so one run shows all that is wrong.
+fail=0
 echo "-- e2e tests against build/windows-tests/src/emberline_mm.dll under $(wine --version)"
 EMBERLINE_DIGEST_DIR=$(winepath -w "$work/windows") \
-  wine build/windows-tests/tests/e2e_tests.exe --gtest_brief=1
+  wine build/windows-tests/tests/e2e_tests.exe --gtest_brief=1 || fail=1
 echo "-- Windows-only checks of the DLL"
-wine build/windows-tests/tests/windows/windows_tests.exe --gtest_brief=1
+wine build/windows-tests/tests/windows/windows_tests.exe --gtest_brief=1 || fail=1
 echo "-- the simulated server's own tests"
-wine build/windows-tests/tests/windows/host_tests.exe --gtest_brief=1
+wine build/windows-tests/tests/windows/host_tests.exe --gtest_brief=1 || fail=1
 
 echo "-- scenario digests: Linux build against Windows build"
 if ! EMBERLINE_DIGEST_DIR="$work/linux" \
@@ -58,7 +60,6 @@ fi
 if [ "$linux_digests" != "$windows_digests" ]; then
   echo "FAIL the builds wrote different digests:"; echo "linux: $linux_digests"; echo "windows: $windows_digests"; exit 1
 fi
-fail=0
 for name in $linux_digests; do
   if cmp -s "$work/linux/$name" "$work/windows/$name"; then
     echo "same  $name ($(wc -l <"$work/linux/$name") lines)"
