@@ -76,7 +76,9 @@ public:
 
     ParseResult Run(const std::string& text) {
         ParseResult result;
-        std::istringstream in(text);
+        // Editors on Windows like to start a text file with a byte order mark.
+        const bool bom = text.compare(0, 3, "\xEF\xBB\xBF") == 0;
+        std::istringstream in(bom ? text.substr(3) : text);
         std::string raw;
         int number = 0;
         while (std::getline(in, raw)) {

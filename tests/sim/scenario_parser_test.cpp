@@ -189,6 +189,15 @@ TEST(ScenarioParser, ReadsEveryKindOfLine) {
     EXPECT_EQ(s.events[3].kind, sim::EventKind::kMap);
 }
 
+TEST(ScenarioParser, TakesWindowsLineEndsAndAByteOrderMark) {
+    sim::ParseResult r =
+        sim::ParseScenarioText("\xEF\xBB\xBFgamedir tfc\r\nmap m\r\nat 1 say 1 hi there\r\nplayer 1 A\r\n", "t.scn", "/");
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.scenario.gameDir, "tfc");
+    ASSERT_EQ(r.scenario.events.size(), 1u);
+    EXPECT_EQ(r.scenario.events[0].text, "hi there");
+}
+
 TEST(ScenarioParser, ShippedScenariosParse) {
     for (const char* name : {"cs_glass_match.scn", "tfc_alliances.scn", "dm_bots.scn"}) {
         sim::ParseResult r = sim::ParseScenarioFile(std::string(EMBERLINE_SOURCE_DIR) + "/scenarios/" + name);
