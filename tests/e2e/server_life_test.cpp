@@ -101,10 +101,18 @@ TEST(MapStart, ProfilesComeFromTheGameFolderAndTheSecondPathIsTheFallback) {
     s.JoinsWithLaser(1);
     s.server.RunFrame();
 
+    // The paths use the host system's separator.
+#ifdef _WIN32
+    const char* first = "cstrike\\addons\\emberline\\emberline_mm.ini";
+    const char* second = "cstrike\\emberline_mm.ini";
+#else
+    const char* first = "cstrike/addons/emberline/emberline_mm.ini";
+    const char* second = "cstrike/emberline_mm.ini";
+#endif
     EXPECT_TRUE(s.server.logs().AlertContains(
-        at_console, "[Emberline] Loading emberline config from 'cstrike/addons/emberline/emberline_mm.ini' ... "));
+        at_console, std::string("[Emberline] Loading emberline config from '") + first + "' ... "));
     EXPECT_TRUE(s.server.logs().AlertContains(
-        at_console, "[Emberline] Loading emberline config from 'cstrike/emberline_mm.ini' ... "));
+        at_console, std::string("[Emberline] Loading emberline config from '") + second + "' ... "));
     EXPECT_TRUE(s.server.logs().AlertContains(at_console, "Successed!\n"));
     EXPECT_TRUE(s.ShowsLaser(1));
 }
