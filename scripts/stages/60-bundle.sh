@@ -50,19 +50,22 @@ ini="$work/tar/addons/emberline/emberline_mm.ini"
 tests/check_so_symbols.sh "$so"
 tests/check_dll_exports.sh "$dll"
 
-# The summary's table, which both builds must print alike.
-summary_table() { tr -d '\r' <"$1" | sed -n '/per frame on average/,/config:/p' | grep -v 'config:'; }
+# The rows of the per-second tables and of the summary, which both builds
+# must print alike (other lines hold paths and build stamps).
+table_rows() { tr -d '\r' <"$1" | grep -E 'laser entities on the server|^ +[0-9]+ [^ ]+ +[0-9. ]+'; }
 
 echo "-- the unpacked .so through the simulated server"
 for scenario in scenarios/*.scn; do
   base=$(basename "$scenario" .scn)
-  if ! build/linux/sim/emberline-sim "$scenario" --plugin "$so" --ini "$ini" --quiet --frames 200 \
+  if ! build/linux/sim/emberline-sim "$scenario" --plugin "$so" --ini "$ini" \
       --svg "$work/$base.svg" >"$work/$base.linux.txt" 2>&1; then
     cat "$work/$base.linux.txt"; echo "FAIL $scenario with the bundled .so"; exit 1
   fi
   grep -q "Successed!" "$work/$base.linux.txt" || { cat "$work/$base.linux.txt"; echo "FAIL the bundled INI was not loaded"; exit 1; }
   [ -s "$work/$base.svg" ] || { echo "FAIL no picture for $scenario"; exit 1; }
-  echo "ok    $base: $(summary_table "$work/$base.linux.txt" | sed -n 2p | tr -s ' ')"
+  rows=$(table_rows "$work/$base.linux.txt" | wc -l)
+  [ "$rows" -ge 10 ] || { cat "$work/$base.linux.txt"; echo "FAIL $scenario printed no tables"; exit 1; }
+  echo "ok    $base: $rows table rows"
 done
 
 echo "-- the unpacked .dll through the simulated server under Wine"
@@ -78,14 +81,14 @@ wineboot -i >/dev/null 2>&1
 for scenario in scenarios/*.scn; do
   base=$(basename "$scenario" .scn)
   if ! wine build/windows-tests/sim/emberline-sim.exe "$(winepath -w "$scenario")" \
-      --plugin "$(winepath -w "$dll")" --ini "$(winepath -w "$ini")" --quiet --frames 200 \
+      --plugin "$(winepath -w "$dll")" --ini "$(winepath -w "$ini")" \
       --svg "$(winepath -w "$work/$base.win.svg")" >"$work/$base.windows.txt" 2>&1; then
     cat "$work/$base.windows.txt"; echo "FAIL $scenario with the bundled .dll"; exit 1
   fi
   grep -q "Successed!" "$work/$base.windows.txt" || { cat "$work/$base.windows.txt"; echo "FAIL the bundled INI was not loaded under Wine"; exit 1; }
-  if [ "$(summary_table "$work/$base.linux.txt")" != "$(summary_table "$work/$base.windows.txt")" ]; then
-    echo "DIFF  $base (Linux, then Windows):"
-    summary_table "$work/$base.linux.txt"; summary_table "$work/$base.windows.txt"
+  if [ "$(table_rows "$work/$base.linux.txt")" != "$(table_rows "$work/$base.windows.txt")" ]; then
+    echo "DIFF  $base (- Linux + Windows):"
+    diff -u <(table_rows "$work/$base.linux.txt") <(table_rows "$work/$base.windows.txt") | sed -n '3,40p' || true
     fail=1
   else
     echo "same  $base"
