@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
+#include <tuple>
 
 #include "vector_math.h"
 
@@ -11,6 +13,8 @@ namespace {
 
 // The plug-in's sprites; a map's own func_wall carries a brush model "*n".
 constexpr const char* kDotModel = "sprites/dot.spr";
+// Larger than any distance of two entity indices, for ranking.
+constexpr int kMaxEdictGap = 1 << 16;
 
 float Distance(const Vector& a, const Vector& b) {
     return (a - b).Length();
@@ -82,6 +86,33 @@ int AimentIndex(host::Server& server, const entvars_t& v) {
     return index >= 1 && index <= server.engine().maxClients() ? index : 0;
 }
 
+// The owner of the beam that starts where the dot lies. Two lasers can end
+// on one point (two players on one line of sight); then the beam of the
+// dot's colour wins, then one whose owner has no dot yet, then the one made
+// just before the dot (a player's beam is created right before his dot).
+int OwnerOfBeamAt(const std::vector<LaserEntity>& found, const LaserEntity& dot, std::set<int>& dotOwners) {
+    const LaserEntity* best = nullptr;
+    std::tuple<bool, bool, int> bestRank;
+    for (const LaserEntity& beam : found) {
+        if (beam.laser.kind != LaserKind::kBeam || !beam.laser.owner ||
+            Distance(beam.laser.start, dot.laser.start) >= 0.5f)
+            continue;
+        const bool sameColour = beam.laser.red == dot.laser.red && beam.laser.green == dot.laser.green &&
+                                beam.laser.blue == dot.laser.blue;
+        const bool free = dotOwners.count(beam.laser.owner) == 0;
+        const int before = beam.index < dot.index ? beam.index - dot.index : -kMaxEdictGap - beam.index;
+        const std::tuple<bool, bool, int> rank(sameColour, free, before);
+        if (!best || rank > bestRank) {
+            best = &beam;
+            bestRank = rank;
+        }
+    }
+    if (!best)
+        return 0;
+    dotOwners.insert(best->laser.owner);
+    return best->laser.owner;
+}
+
 }  // namespace
 
 ViewerCounts& ViewerCounts::operator+=(const ViewerCounts& o) {
@@ -126,6 +157,7 @@ std::vector<LaserEntity> OwnerTracker::Scan(host::Server& server) {
     }
 
     // Beams first: their owners then tell the dots'.
+    std::set<int> dotOwners;
     for (int pass = 0; pass < 2; ++pass) {
         for (LaserEntity& entity : found) {
             const bool beam = entity.laser.kind == LaserKind::kBeam;
@@ -143,12 +175,7 @@ std::vector<LaserEntity> OwnerTracker::Scan(host::Server& server) {
                 if (!owner)
                     owner = NearestEye(server, entity.edict->v.angles);
             } else {
-                for (const LaserEntity& other : found)
-                    if (other.laser.kind == LaserKind::kBeam && other.laser.owner &&
-                        Distance(other.laser.start, entity.laser.start) < 0.5f) {
-                        owner = other.laser.owner;
-                        break;
-                    }
+                owner = OwnerOfBeamAt(found, entity, dotOwners);
                 if (!owner)
                     owner = NearestSightLine(server, entity.laser.start);
             }
@@ -156,6 +183,15 @@ std::vector<LaserEntity> OwnerTracker::Scan(host::Server& server) {
             if (owner)
                 known_[key] = owner;
         }
+        // Known dots' owners too, so that a new dot is not given to a
+        // player who has one.
+        if (pass == 0)
+            for (const LaserEntity& entity : found)
+                if (entity.laser.kind == LaserKind::kDot) {
+                    auto it = known_.find(std::make_pair(entity.index, entity.serial));
+                    if (it != known_.end())
+                        dotOwners.insert(it->second);
+                }
     }
     return found;
 }

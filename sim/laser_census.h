@@ -9,7 +9,9 @@
 // is nearest, within kMuzzleReach. A dot sits where its owner's beam starts;
 // when the beam is switched off, its owner is the player whose line of sight
 // passes closest to it (the muzzle is offset from the eye by the same few
-// units). An entity keeps the owner it was first given for as long as it
+// units). When two beams start on the point of a new dot, the dot's colour,
+// then an owner still without a dot, then the beam made just before the dot
+// decide. An entity keeps the owner it was first given for as long as it
 // lives (same index and serial number), so two players aiming at one spot
 // later do not swap lasers.
 #pragma once

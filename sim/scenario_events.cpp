@@ -109,8 +109,10 @@ void ScenarioRun::LoadMap(const MapDef& map) {
     mapName_ = map.name;
     ++result_.mapLoads;
     DrainOutput();
-    // Players come back with the new map; the game spawns them again.
-    for (PlayerState& p : players_)
+    // Players come back with the new map; the game spawns them again. Their
+    // "hidebeam" was for the old map: the plug-in takes them in afresh.
+    for (PlayerState& p : players_) {
+        p.toggledOff = false;
         if (p.joined) {
             host::Player player = server_->Player(p.def->index);
             player.SetTeam(p.team);
@@ -119,6 +121,7 @@ void ScenarioRun::LoadMap(const MapDef& map) {
             if (!p.alive)
                 player.Dies();
         }
+    }
     PoseAll(now_);
     ResendWeapons();
     // Bots the plug-in meets again only in their first think get their
