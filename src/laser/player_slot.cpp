@@ -76,7 +76,18 @@ void ResetPlayerSlots() {
 
 // Called at detach: the entities carry class and model names that point into
 // this library, which is unmapped right after, so none may outlive it.
+// Outside multiplayer the running map had no map start of ours: what the
+// slots still hold are entities of the last multiplayer map, which the engine
+// freed with it and may have handed to the new map's own entities. Marking
+// them would remove those, so they are forgotten instead.
 void DestroyAllEffects() {
-    for (PlayerSlot& slot : g_Players)
-        slot.DestroyEffects();
+    const bool ownMap = gpGlobals != nullptr && IsMultiplayer();
+    for (PlayerSlot& slot : g_Players) {
+        if (ownMap) {
+            slot.DestroyEffects();
+        } else {
+            slot.beam.entity = nullptr;
+            slot.dot.entity = nullptr;
+        }
+    }
 }
