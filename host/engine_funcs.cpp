@@ -28,6 +28,9 @@ int PrecacheModel(const char* s) {
 
 void SetModel(edict_t* e, const char* m) {
     TICK(pfnSetModel);
+    // A real engine reads through the entity at once.
+    if (!e)
+        eng.RecordError("SetModel: null entity");
     eng.SetModel(e, m);
 }
 
@@ -38,6 +41,8 @@ int ModelIndex(const char* m) {
 
 void SetSize(edict_t* e, const float* mins, const float* maxs) {
     TICK(pfnSetSize);
+    if (!e)
+        eng.RecordError("SetSize: null entity");
     eng.SetSize(e, mins, maxs);
 }
 
@@ -54,6 +59,8 @@ edict_t* CreateNamedEntity(string_t className) {
 
 void SetOrigin(edict_t* e, const float* origin) {
     TICK(pfnSetOrigin);
+    if (!e)
+        eng.RecordError("SetOrigin: null entity");
     eng.SetOrigin(e, origin);
 }
 
