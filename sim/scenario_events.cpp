@@ -11,23 +11,23 @@ namespace sim {
 namespace {
 
 host::MapSpec SpecOf(const MapDef& map) {
-    host::MapSpec spec(map.name);
+    host::MapSpec out(map.name);
     for (const KeyValue& kv : map.worldKeys)
-        spec.WorldKey(kv.key, kv.value);
+        out.WorldKey(kv.key, kv.value);
     for (const Shape& s : map.shapes) {
         switch (s.kind) {
         case ShapeKind::kWall:
         case ShapeKind::kFloor:
-            spec.Wall(s.mins, s.maxs);
+            out.Wall(s.mins, s.maxs);
             break;
         case ShapeKind::kWindow:
-            spec.Window(s.mins, s.maxs, s.rendermode, s.renderamt);
+            out.Window(s.mins, s.maxs, s.rendermode, s.renderamt);
             break;
         case ShapeKind::kBrush: {
             host::KeyValues extra;
             for (const KeyValue& kv : s.extra)
                 extra.emplace_back(kv.key, kv.value);
-            spec.Brush(s.className, s.mins, s.maxs, s.rendermode, s.renderamt, extra);
+            out.Brush(s.className, s.mins, s.maxs, s.rendermode, s.renderamt, extra);
             break;
         }
         }
@@ -36,9 +36,9 @@ host::MapSpec SpecOf(const MapDef& map) {
         host::KeyValues keys{{"classname", e.className}};
         for (const KeyValue& kv : e.keys)
             keys.emplace_back(kv.key, kv.value);
-        spec.Entity(keys);
+        out.Entity(keys);
     }
-    return spec;
+    return out;
 }
 
 // "hidebeam" and "showbeam" count by their first eight letters.
