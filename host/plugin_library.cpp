@@ -131,6 +131,61 @@ PluginLibrary::~PluginLibrary() {
 #endif
 }
 
+#ifndef _WIN32
+namespace {
+
+struct DataSearch {
+    uintptr_t base;
+    std::vector<PluginLibrary::Range>* out;
+};
+
+int CollectWritable(dl_phdr_info* info, size_t, void* data) {
+    auto* search = static_cast<DataSearch*>(data);
+    if (static_cast<uintptr_t>(info->dlpi_addr) != search->base)
+        return 0;
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const auto& ph = info->dlpi_phdr[i];
+        if (ph.p_type == PT_LOAD && (ph.p_flags & PF_W)) {
+            uintptr_t start = static_cast<uintptr_t>(info->dlpi_addr + ph.p_vaddr);
+            search->out->emplace_back(start, start + static_cast<uintptr_t>(ph.p_memsz));
+        }
+    }
+    return 1;
+}
+
+// Word by word through volatile reads: an instrumented library's data holds
+// the redzones between its globals, which a checked copy would report.
+#if defined(__clang__) || defined(__GNUC__)
+__attribute__((no_sanitize_address))
+#endif
+void CopyWords(uintptr_t begin, uintptr_t end, std::vector<uintptr_t>* out) {
+    begin = (begin + sizeof(uintptr_t) - 1) & ~(sizeof(uintptr_t) - 1);
+    for (uintptr_t p = begin; p + sizeof(uintptr_t) <= end; p += sizeof(uintptr_t))
+        out->push_back(uintptr_t{*reinterpret_cast<const volatile uintptr_t*>(p)});
+}
+
+// Never freed: it stands for the memory of a process that is about to end.
+std::vector<std::vector<uintptr_t>>* g_keptData = new std::vector<std::vector<uintptr_t>>();
+
+}  // namespace
+#endif
+
+void PluginLibrary::KeepDataAsAtExit() const {
+#ifndef _WIN32
+    void* anchor = handle_ ? dlsym(handle_, "Meta_Query") : nullptr;
+    Dl_info where{};
+    if (!anchor || !dladdr(anchor, &where))
+        return;
+    std::vector<Range> writable;
+    DataSearch search{reinterpret_cast<uintptr_t>(where.dli_fbase), &writable};
+    dl_iterate_phdr(CollectWritable, &search);
+    for (const Range& r : writable) {
+        g_keptData->emplace_back();
+        CopyWords(r.first, r.second, &g_keptData->back());
+    }
+#endif
+}
+
 bool PluginLibrary::Contains(const void* address) const {
     if (!handle_ || !address)
         return false;

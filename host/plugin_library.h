@@ -53,6 +53,14 @@ public:
     using Range = std::pair<uintptr_t, uintptr_t>;
     const std::vector<Range>& ranges() const { return ranges_; }
 
+    // A server process ends with the plug-in still loaded, and the blocks
+    // its globals point to are not leaked. A simulated server unloads it at
+    // its end (so that the next one loads a fresh copy), which hides those
+    // pointers from a leak checker: this keeps a copy of the library's
+    // writable data, reachable until the process ends, so that the checker
+    // sees what it would see at a real exit. For a plug-in never detached.
+    void KeepDataAsAtExit() const;
+
 private:
     PluginLibrary() = default;
     void* handle_ = nullptr;

@@ -29,6 +29,8 @@ Server::~Server() {
         Quit();
     // The library's own destructors run here, as at the exit of a real
     // server process.
+    if (library_ && metamod_.attached())
+        library_->KeepDataAsAtExit();
     library_.reset();
     g_current = previous_;
 }

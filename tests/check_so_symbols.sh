@@ -3,7 +3,10 @@
 # runtime and no glibc symbol newer than GLIBC_2.3 (servers run on old
 # distributions with their own old libstdc++).
 set -euo pipefail
-so=${1:?usage: check_so_symbols.sh library.so}
+# Further arguments are patterns of libraries that an instrumented build may
+# need as well (the sanitizer runtimes); the shipped library gets none.
+so=${1:?usage: check_so_symbols.sh library.so [allowed-library-pattern...]}
+shift
 fail=0
 
 expected="GetEngineFunctions GetEngineFunctions_Post GetEntityAPI2 GetEntityAPI2_Post GiveFnptrsToDll Meta_Attach Meta_Detach Meta_Query"
@@ -16,7 +19,13 @@ needed=$(readelf -d "$so" | awk '/NEEDED/ {gsub(/[\[\]]/, "", $NF); print $NF}')
 for lib in $needed; do
   case "$lib" in
     libc.so.6|libm.so.6|libdl.so.2|ld-linux.so.2) ;;
-    *) echo "FAIL needs $lib"; fail=1 ;;
+    *)
+      allowed=0
+      for pattern in "$@"; do
+        # shellcheck disable=SC2254
+        case "$lib" in $pattern) allowed=1 ;; esac
+      done
+      [ $allowed -eq 1 ] || { echo "FAIL needs $lib"; fail=1; } ;;
   esac
 done
 

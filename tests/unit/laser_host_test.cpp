@@ -70,7 +70,10 @@ protected:
         if (server) {
             EXPECT_TRUE(server->unexpected_calls().empty());
             EXPECT_TRUE(server->engine().errors().empty());
-            server->UnloadPlugin();
+            // Forced: the plug-in unloads only at startup otherwise, and a
+            // server that quits with it attached would make a mod handler
+            // that the restored globals then lose.
+            EXPECT_TRUE(server->UnloadPlugin(PT_ANYTIME, PNL_CMD_FORCED));
             server.reset();
         }
     }
