@@ -134,6 +134,9 @@ public:
     // Like some engine builds, offer AddToFullPack only entities that have
     // a model index and no EF_NODRAW (by default every live entity).
     void set_pack_drawable_only(bool on) { packDrawableOnly_ = on; }
+    // Build the clients' updates only every nth frame (long runs); by
+    // default every frame. Between two, PackedFor keeps the last ones.
+    void set_pack_interval(int frames) { packInterval_ = frames < 1 ? 1 : frames; }
     // The engine's PlayerPreThink/PlayerPostThink of one player (as its
     // packet arrives).
     void Think(int index);
@@ -181,6 +184,8 @@ private:
     float frametime_;
     bool active_ = false;
     bool packDrawableOnly_ = false;
+    int packInterval_ = 1;
+    unsigned framesRun_ = 0;
     bool quit_ = false;
     std::string mapName_;
     BotRoute botRoutes_[kMaxClients + 1] = {};

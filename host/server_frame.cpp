@@ -32,6 +32,8 @@ void Server::RunFrame() {
     metamod_.CallGame<&DLL_FUNCTIONS::pfnStartFrame>();
     engine_.edicts().FreeKilled(g.time);
     // Then each real client's update (bots get none).
+    if (++framesRun_ % static_cast<unsigned>(packInterval_) != 0)
+        return;
     for (int i = 1; i <= maxClients; ++i) {
         const ClientState& c = engine_.client(i);
         if (c.inServer && !c.fake)
