@@ -1,0 +1,128 @@
+#include "server_invariants.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace fuzz {
+
+namespace {
+
+// Engine errors that only a fault of the plug-in can cause. Others (a
+// message begun inside an unfinished one, a join into a slot that does not
+// exist) are the fuzzer's own doing as the game or the admin.
+const char* const kPluginFaults[] = {
+    "null entity", "bad entity", "no precache", "Precache can only be done", "backwards mins/maxs",
+};
+
+}  // namespace
+
+void Invariants::Fail(const std::string& event, const std::string& what) {
+    fprintf(stderr, "fuzz_server: invariant broken after %s: %s\n", event.c_str(), what.c_str());
+    abort();
+}
+
+void Invariants::CheckHeld(const std::string& event, int slot, const char* which, const edict_t* entity,
+                           Held& held) {
+    if (!entity) {
+        held = Held();
+        return;
+    }
+    const std::string who = "slot " + std::to_string(slot) + "'s " + which;
+    const int index = server_.IndexOf(entity);
+    if (index < 0)
+        Fail(event, who + " points outside the engine's entities");
+    if (entity->free)
+        Fail(event, who + " is a removed entity (index " + std::to_string(index) + ")");
+    if (held.entity != entity) {
+        held.entity = entity;
+        held.serial = entity->serialnumber;
+    } else if (held.serial != entity->serialnumber) {
+        Fail(event, who + " is an entity that was removed and reused (index " + std::to_string(index) + ")");
+    }
+}
+
+void Invariants::AfterEvent(const std::string& event) {
+    if (int unset = server_.hooks().UnsetCount())
+        Fail(event, std::to_string(unset) + " hook call(s) wrote no result code");
+
+    const auto& errors = server_.engine().errors();
+    for (; errorsSeen_ < errors.size(); ++errorsSeen_)
+        for (const char* fault : kPluginFaults)
+            if (errors[errorsSeen_].find(fault) != std::string::npos)
+                Fail(event, "engine error: " + errors[errorsSeen_]);
+
+    for (const auto& call : server_.unexpected_calls())
+        if (call.caller == host::Caller::kPlugin)
+            Fail(event, "the plug-in called " + call.name);
+    if (!server_.metamod().errors().empty())
+        Fail(event, "Metamod: " + server_.metamod().errors().front());
+
+    // Outside multiplayer every hook stands aside, map start included: the
+    // slots keep what they held on the last multiplayer map, whose entities
+    // the engine has freed, and nothing reads them until the next
+    // multiplayer map start empties the slots (detach must not touch them
+    // either; AfterDetach checks that).
+    if (server_.globals().deathmatch == 0.0f) {
+        for (auto& pair : held_)
+            pair[0] = pair[1] = Held();
+        return;
+    }
+    for (int i = 0; i < kSlotCount; ++i) {
+        const PlayerSlot& slot = g_Players[i];
+        CheckHeld(event, i, "beam", slot.beam.entity, held_[i][0]);
+        CheckHeld(event, i, "dot", slot.dot.entity, held_[i][1]);
+        if (!slot.active)
+            continue;
+        if (i == 0)
+            Fail(event, "the fallback slot is active");
+        if (slot.edict != server_.Entity(i) || slot.edict->free)
+            Fail(event, "active slot " + std::to_string(i) + " does not hold its live player");
+    }
+}
+
+void Invariants::AfterPoll(const std::string& event) {
+    for (int i = 0; i < kSlotCount; ++i) {
+        const PlayerSlot& slot = g_Players[i];
+        if (!slot.active && (slot.beam.entity || slot.dot.entity))
+            Fail(event, "inactive slot " + std::to_string(i) + " holds an entity after a poll");
+    }
+}
+
+void Invariants::CheckPacked(const std::string& event, int gameResult, int result) {
+    if (gameResult == 0 && result != 0)
+        Fail(event, "an entity the game hid was sent");
+}
+
+void Invariants::CheckLastFramePacking(const std::string& event) {
+    for (int viewer = 1; viewer <= server_.engine().maxClients(); ++viewer)
+        for (const host::PackedEntity& p : server_.PackedFor(viewer))
+            if (p.gameResult == 0 && p.result != 0)
+                Fail(event, "entity " + std::to_string(p.number) + " hidden by the game was sent to viewer " +
+                                std::to_string(viewer));
+}
+
+void Invariants::BeforeDetach() {
+    host::EdictTable& edicts = server_.engine().edicts();
+    markedBefore_.assign(host::kMaxEdicts, false);
+    ownedBefore_.assign(host::kMaxEdicts, false);
+    for (int i = 0; i < edicts.count(); ++i)
+        markedBefore_[i] = edicts.InUse(i) && (edicts.At(i)->v.flags & FL_KILLME) != 0;
+    // Only what the invariants vouched for as the plug-in's own live
+    // entity (never while the plug-in stands aside).
+    for (const auto& pair : held_)
+        for (const Held& h : pair)
+            if (h.entity)
+                ownedBefore_[server_.IndexOf(h.entity)] = true;
+}
+
+void Invariants::AfterDetach(const std::string& event) {
+    for (int i = 0; i < kSlotCount; ++i)
+        if (g_Players[i].beam.entity || g_Players[i].dot.entity)
+            Fail(event, "slot " + std::to_string(i) + " still holds an entity after detach");
+    host::EdictTable& edicts = server_.engine().edicts();
+    for (int i = 0; i < edicts.count() && i < static_cast<int>(markedBefore_.size()); ++i)
+        if (edicts.InUse(i) && (edicts.At(i)->v.flags & FL_KILLME) && !markedBefore_[i] && !ownedBefore_[i])
+            Fail(event, "detach marked entity " + std::to_string(i) + ", which is not the plug-in's, for removal");
+}
+
+}  // namespace fuzz
