@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
 #include "sdk/sdk.h"
 
 struct LaserSettings {
@@ -21,7 +22,7 @@ struct LaserSettings {
     int32_t debugLevel;
 };
 
-extern LaserSettings g_Settings;
+extern EMB_INTERNAL LaserSettings g_Settings;
 
 // 14 records followed by an all-zero record that ends the table.
 constexpr int kCvarCount = 14;

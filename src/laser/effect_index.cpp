@@ -90,11 +90,6 @@ void Remove(int holder, const edict_t* ent) {
 
 }  // namespace
 
-const edict_t* EffectHolderEntity(int holder) {
-    const PlayerSlot& slot = g_Players[EffectHolderSlot(holder)];
-    return EffectHolderIsDot(holder) ? slot.dot.entity.get() : slot.beam.entity.get();
-}
-
 void NoteEffectEntityChange(const void* field, const edict_t* from, const edict_t* to) {
     const int holder = HolderOfField(field);
     if (holder < 0)

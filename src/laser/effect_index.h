@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
 #include "sdk/sdk.h"
 
 // A handler is numbered by its place in the order the slots are searched:
@@ -17,11 +18,9 @@ inline int EffectHolderSlot(int holder) { return holder >> 1; }
 inline bool EffectHolderIsDot(int holder) { return (holder & 1) != 0; }
 
 // Called by EffectEntityRef before a handler's pointer changes from `from` to
-// `to`. Pointers that are no beam or dot of g_Players are not indexed.
+// `to`. Pointers that are no beam or dot of g_Players are not indexed. (What a
+// handler holds now is EffectHolderEntity, in player_slot.h.)
 void NoteEffectEntityChange(const void* field, const edict_t* from, const edict_t* to);
-
-// The pointer that handler `holder` of g_Players holds now.
-const edict_t* EffectHolderEntity(int holder);
 
 // --- the table, inline for the per-entity path ---
 
@@ -39,7 +38,7 @@ constexpr int kEffectIndexBits = 8;
 constexpr uint32_t kEffectIndexSize = 1u << kEffectIndexBits;
 constexpr uint32_t kEffectIndexMask = kEffectIndexSize - 1;
 
-extern EffectIndexEntry g_EffectIndex[kEffectIndexSize];
+extern EMB_INTERNAL EffectIndexEntry g_EffectIndex[kEffectIndexSize];
 
 // Fibonacci hashing: edicts lie in an array with a stride that is no power of
 // two, and the multiplication spreads such a sequence evenly over the table.

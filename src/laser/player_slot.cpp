@@ -6,6 +6,8 @@
 // is complete before any code of the library runs.
 PlayerSlot g_Players[kSlotCount];
 
+ViewerLookup g_LastViewer;
+
 PlayerSlot* GetPlayerSlot(const edict_t* entity) {
     if (IsMissingEntity(entity))
         return &g_Players[0];
@@ -15,14 +17,13 @@ PlayerSlot* GetPlayerSlot(const edict_t* entity) {
     return &g_Players[index];
 }
 
-bool PlayerSlot::IsAlive() const {
-    if (!active || IsMissingEntity(edict))
-        return false;
-    const entvars_t& v = edict->v;
-    // Written as "not greater" so that a NaN health counts as dead.
-    if (v.deadflag != DEAD_NO || !(v.health > 0.0f))
-        return false;
-    return (v.flags & FL_NOTARGET) == 0;
+PlayerSlot* LookUpViewerSlot(const edict_t* host) {
+    PlayerSlot* slot = GetPlayerSlot(host);
+    g_LastViewer.host = host;
+    g_LastViewer.globals = gpGlobals;
+    g_LastViewer.timeBits = FrameTimeBits();
+    g_LastViewer.slot = slot;
+    return slot;
 }
 
 void PlayerSlot::DestroyEffects() {
@@ -61,6 +62,8 @@ void PlayerSlot::Disconnect() {
 }
 
 void ResetPlayerSlots() {
+    // A new map may bring a new entity array.
+    g_LastViewer = ViewerLookup();
     for (int i = 0; i < kSlotCount; ++i) {
         PlayerSlot& slot = g_Players[i];
         slot.index = i;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "laser/effect_entity.h"
+#include "platform/platform.h"
 #include "sdk/sdk.h"
 
 struct PlayerSlot {
@@ -19,7 +20,15 @@ struct PlayerSlot {
     int32_t hookResult = 0;  // a META_RES value
 
     // Lifecycle (player_slot.cpp).
-    bool IsAlive() const;
+    bool IsAlive() const { return active && !IsMissingEntity(edict) && IsAliveEntity(); }
+    // The same, for a caller that has just found `present` not missing: when
+    // it is this slot's entity, the engine is not asked about it again.
+    bool IsAlive(const edict_t* present) const {
+        return active && ((edict == present && present != nullptr) || !IsMissingEntity(edict)) &&
+               IsAliveEntity();
+    }
+    // The tests of IsAlive on the entity itself, which must be present.
+    bool IsAliveEntity() const;
     void DestroyEffects();
     void PutInServer(edict_t* entity);
     void Disconnect();
@@ -39,11 +48,52 @@ struct PlayerSlot {
 // Slot k serves the player with entity index k; slot 0 is the fallback slot,
 // which never becomes active.
 constexpr int kSlotCount = kMaxClients + 1;
-extern PlayerSlot g_Players[kSlotCount];
+extern EMB_INTERNAL PlayerSlot g_Players[kSlotCount];
 
 // The slot of a player entity, or slot 0 for anything that is not a player
 // 1 to 32 (null, the world, other entities). A direct index, no search.
 PlayerSlot* GetPlayerSlot(const edict_t* entity);
+
+// GetPlayerSlot for the host of a packed entity, asked of the engine once per
+// host and server frame. The engine packs the entities of one client in a
+// row, and its answers for a given entity cannot change within a frame (a
+// frame belongs to one map, and only a map load replaces the entity array),
+// so the answer of the first look-up stands for the frame.
+struct ViewerLookup {
+    const edict_t* host = nullptr;
+    const globalvars_t* globals = nullptr;  // a new engine is a new world
+    uint32_t timeBits = 0;                  // the frame: gpGlobals->time, bit for bit
+    PlayerSlot* slot = nullptr;
+};
+extern EMB_INTERNAL ViewerLookup g_LastViewer;
+PlayerSlot* LookUpViewerSlot(const edict_t* host);
+
+inline uint32_t FrameTimeBits() {
+    uint32_t bits;
+    std::memcpy(&bits, &gpGlobals->time, sizeof(bits));
+    return bits;
+}
+
+inline PlayerSlot* GetViewerSlot(const edict_t* host) {
+    const ViewerLookup& last = g_LastViewer;
+    if (__builtin_expect(host == last.host && gpGlobals == last.globals && FrameTimeBits() == last.timeBits, 1))
+        return last.slot;
+    return LookUpViewerSlot(host);
+}
+
+// The pointer that handler `holder` (numbered as in effect_index.h) holds now.
+inline const edict_t* EffectHolderEntity(int holder) {
+    const PlayerSlot& slot = g_Players[EffectHolderSlot(holder)];
+    return EffectHolderIsDot(holder) ? slot.dot.entity.get() : slot.beam.entity.get();
+}
+
+inline bool PlayerSlot::IsAliveEntity() const {
+    const entvars_t& v = edict->v;
+    // Written as "not greater" so that a NaN health counts as dead.
+    if (v.deadflag != DEAD_NO || !(v.health > 0.0f))
+        return false;
+    return (v.flags & FL_NOTARGET) == 0;
+}
 
 // Empties every slot at map start: the previous map's entities are gone, so
 // their pointers are forgotten, not destroyed.

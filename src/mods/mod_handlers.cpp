@@ -12,6 +12,10 @@ bool IsUsableSlot(const PlayerSlot* slot) {
 const char* PlayerModel(const PlayerSlot* slot) {
     if (!IsUsableSlot(slot))
         return "";
+    return UsableSlotModel(slot);
+}
+
+const char* UsableSlotModel(const PlayerSlot* slot) {
     // A player without an info buffer has no model value; the engine is not
     // asked to look a key up in a buffer that does not exist.
     char* buffer = g_engfuncs.pfnGetInfoKeyBuffer(slot->edict);

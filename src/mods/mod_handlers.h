@@ -13,9 +13,12 @@ bool IsUsableSlot(const PlayerSlot* slot);
 
 // The "model" value of a usable slot's info buffer; "" otherwise or if missing.
 const char* PlayerModel(const PlayerSlot* slot);
+// The same for a slot the caller has just found usable.
+const char* UsableSlotModel(const PlayerSlot* slot);
 
 class CMODDefault final : public CBaseMODHandler {
 public:
+    CMODDefault() : CBaseMODHandler(TeamRule::kEveryone) {}
     bool IsTeammate(PlayerSlot* first, PlayerSlot* second) override;
     bool MayShowLaser(PlayerSlot* slot) override;
 };
@@ -42,12 +45,14 @@ public:
 
 class CMOD_DOD final : public CBaseMODHandler {
 public:
+    CMOD_DOD() : CBaseMODHandler(TeamRule::kSameTeamNumber) {}
     bool IsTeammate(PlayerSlot* first, PlayerSlot* second) override;
     bool MayShowLaser(PlayerSlot* slot) override;
 };
 
 class CMOD_NS final : public CBaseMODHandler {
 public:
+    CMOD_NS() : CBaseMODHandler(TeamRule::kSameTeamNumber) {}
     bool IsTeammate(PlayerSlot* first, PlayerSlot* second) override;
     bool MayShowLaser(PlayerSlot* slot) override;
 };

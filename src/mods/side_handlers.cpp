@@ -38,7 +38,12 @@ int CMOD_CounterStrike::SideOf(const char* model) {
 bool CMOD_CounterStrike::IsTeammate(PlayerSlot* first, PlayerSlot* second) {
     if (!IsUsableSlot(first) || !IsUsableSlot(second))
         return false;
-    return SameSideOrUnknown(SideOf(PlayerModel(first)), SideOf(PlayerModel(second)));
+    // A side that the model does not tell decides alone: the other model
+    // need not be looked up.
+    const int firstSide = SideOf(UsableSlotModel(first));
+    if (firstSide == kSideUnknown)
+        return true;
+    return SameSideOrUnknown(firstSide, SideOf(UsableSlotModel(second)));
 }
 
 bool CMOD_CounterStrike::MayShowLaser(PlayerSlot*) {
@@ -56,7 +61,10 @@ int CMOD_OP4CTF::SideOf(const char* model) {
 bool CMOD_OP4CTF::IsTeammate(PlayerSlot* first, PlayerSlot* second) {
     if (!IsUsableSlot(first) || !IsUsableSlot(second))
         return false;
-    return SameSideOrUnknown(SideOf(PlayerModel(first)), SideOf(PlayerModel(second)));
+    const int firstSide = SideOf(UsableSlotModel(first));
+    if (firstSide == kSideUnknown)
+        return true;
+    return SameSideOrUnknown(firstSide, SideOf(UsableSlotModel(second)));
 }
 
 bool CMOD_OP4CTF::MayShowLaser(PlayerSlot*) {

@@ -4,6 +4,7 @@
 
 #include "laser/player_slot.h"
 #include "mods/mod_handlers.h"
+#include "mods/same_team.h"
 #include "platform/platform.h"
 
 namespace {
@@ -12,11 +13,21 @@ int32_t TeamOf(const PlayerSlot* slot) {
     return slot->edict->v.team;
 }
 
-bool BothUsableAndSameTeam(const PlayerSlot* first, const PlayerSlot* second) {
-    return IsUsableSlot(first) && IsUsableSlot(second) && TeamOf(first) == TeamOf(second);
+}  // namespace
+
+namespace {
+
+bool UsableKnowing(const PlayerSlot* slot, const edict_t* present) {
+    if (slot == nullptr || !slot->active)
+        return false;
+    return (present != nullptr && slot->edict == present) || !IsMissingEntity(slot->edict);
 }
 
 }  // namespace
+
+bool BothSlotsUsable(const PlayerSlot* first, const PlayerSlot* second, const edict_t* present) {
+    return UsableKnowing(first, present) && UsableKnowing(second, present);
+}
 
 // Only teams 1 to 4 have masks; any other team number (spectators, 0, or a
 // mod's own extra teams) has no allies and is nobody's ally, so the lookup
@@ -29,13 +40,16 @@ bool TeamsAllied(int32_t firstTeam, int32_t secondTeam) {
 }
 
 // The alliance is the first player's view of the second: a map may make
-// team 1 an ally of team 3 without the reverse.
+// team 1 an ally of team 3 without the reverse. As for the plain team rule,
+// the teams are compared before the engine's world test.
 bool CMOD_TFC::IsTeammate(PlayerSlot* first, PlayerSlot* second) {
-    if (!IsUsableSlot(first) || !IsUsableSlot(second))
+    const edict_t* a = HeldEntity(first);
+    const edict_t* b = HeldEntity(second);
+    if (a == nullptr || b == nullptr)
         return false;
-    const int32_t firstTeam = TeamOf(first);
-    const int32_t secondTeam = TeamOf(second);
-    return firstTeam == secondTeam || TeamsAllied(firstTeam, secondTeam);
+    const int32_t firstTeam = a->v.team;
+    const int32_t secondTeam = b->v.team;
+    return (firstTeam == secondTeam || TeamsAllied(firstTeam, secondTeam)) && BothSlotsUsable(first, second);
 }
 
 bool CMOD_TFC::MayShowLaser(PlayerSlot*) {

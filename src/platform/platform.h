@@ -4,15 +4,25 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "sdk/sdk.h"
 
+// Data that only the library's own code reads. Declared hidden, position-
+// independent code reaches it directly instead of through the global offset
+// table, which the per-entity filter notices. (PE images have no visibility.)
+#if defined(_WIN32)
+#  define EMB_INTERNAL
+#else
+#  define EMB_INTERNAL __attribute__((visibility("hidden")))
+#endif
+
 // Our own copy of the engine's table: every engine call goes through it.
-extern enginefuncs_t g_engfuncs;
-extern globalvars_t* gpGlobals;
-extern mutil_funcs_t* gpMetaUtilFuncs;
-extern meta_globals_t* gpMetaGlobals;
-extern gamedll_funcs_t* gpGamedllFuncs;
+extern EMB_INTERNAL enginefuncs_t g_engfuncs;
+extern EMB_INTERNAL globalvars_t* gpGlobals;
+extern EMB_INTERNAL mutil_funcs_t* gpMetaUtilFuncs;
+extern EMB_INTERNAL meta_globals_t* gpMetaGlobals;
+extern EMB_INTERNAL gamedll_funcs_t* gpGamedllFuncs;
 
 // The plug-in's identity towards Metamod; its address is the PLID.
 extern plugin_info_t g_PluginInfo;
@@ -50,7 +60,11 @@ inline void SetMetaResult(META_RES result) {
 
 // The deathmatch gate: the plug-in acts only in multiplayer games.
 inline bool IsMultiplayer() {
-    return gpGlobals->deathmatch != 0.0f;
+    // deathmatch != 0.0f without the floating-point compare: only +0 and -0
+    // have no bit set beside the sign (a NaN is "not 0" either way).
+    uint32_t bits;
+    std::memcpy(&bits, &gpGlobals->deathmatch, sizeof(bits));
+    return (bits << 1) != 0;
 }
 
 // Bounded copy into a fixed array; always terminated.
