@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake make g++ g++-multilib gcc-multilib
   g++-mingw-w64-i686 binutils-mingw-w64-i686
-  libgtest-dev:i386 libbenchmark-dev:i386 libinih-dev
+  libgtest-dev:i386 libbenchmark-dev:i386 libinih-dev libinih-dev:i386
   clang libclang-rt-14-dev
   valgrind libc6-dbg:i386
   wine wine32:i386

@@ -1,0 +1,35 @@
+// emberline_frame_count: runs the standard frame of the standard server a
+// given number of times with callgrind's instrumentation on around exactly
+// those frames, so that scripts/callgrind-frame.sh can report a count of
+// instructions per frame that is the same on every machine.
+//   valgrind --tool=callgrind --instr-atstart=no emberline_frame_count 100
+#include <valgrind/callgrind.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "standard_server.h"
+
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::atoi(argv[1]) : 100;
+    if (frames < 1) {
+        std::fprintf(stderr, "usage: emberline_frame_count [frames]\n");
+        return 2;
+    }
+    bench::StandardServer standard;
+    std::string error;
+    if (!standard.Start(&error)) {
+        std::fprintf(stderr, "emberline_frame_count: %s\n", error.c_str());
+        return 1;
+    }
+    host::Server& server = standard.server();
+    // A second of play first: every poll, every lazy first call is behind us.
+    server.RunFor(1.0f);
+
+    CALLGRIND_START_INSTRUMENTATION;
+    server.RunFrames(frames);
+    CALLGRIND_STOP_INSTRUMENTATION;
+
+    std::printf("frames %d\n", frames);
+    return 0;
+}
