@@ -172,6 +172,7 @@ ServerSession::ServerSession(ByteReader& in) : in_(in), framesLeft_(kFrameBudget
     server_->hooks().set_recording(false);
     invariants_ = std::make_unique<Invariants>(*server_);
     LoadPlugin("load");
+    AsGame();
     server_->LoadMap(host::MapSpec("fuzz_start").Wall({300, -500, -500}, {310, 500, 500}));
     invariants_->AfterEvent("first map");
 }
@@ -252,7 +253,15 @@ const char* const kEventNames[kEventCount] = {
     "chat", "cvar", "player state", "map", "ini", "toggle", "reload", "think",
 };
 
+// The engine records who calls it (and whose call made an engine error):
+// between the plug-in's hooks, what happens is the game's or the server's
+// doing. Loading and console commands leave the caller on the plug-in.
+void ServerSession::AsGame() {
+    server_->engine().set_caller(host::Caller::kGame);
+}
+
 void ServerSession::Step() {
+    AsGame();
     const int event = in_.Below(kEventCount);
     const std::string name = "event " + std::to_string(eventCount_) + " (" + kEventNames[event] + ")";
     // FUZZ_TRACE=1 lists the events of an input as they run.
@@ -320,6 +329,7 @@ void ServerSession::Step() {
 
 void ServerSession::Frames(int count, const std::string& event) {
     for (int i = 0; i < count && framesLeft_ > 0; ++i, --framesLeft_) {
+        AsGame();
         const float nextPoll = g_NextPollTime;
         const bool polls = server_->metamod().hooked() && server_->map_running() &&
                            server_->globals().deathmatch != 0.0f;

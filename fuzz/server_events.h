@@ -27,6 +27,7 @@ public:
 
 private:
     void Step();
+    void AsGame();
     void LoadPlugin(const std::string& event);
     void Frames(int count, const std::string& event);
     void Join(int kind);

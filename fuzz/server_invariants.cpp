@@ -7,12 +7,14 @@ namespace fuzz {
 
 namespace {
 
-// Engine errors that only a fault of the plug-in can cause. Others (a
-// message begun inside an unfinished one, a join into a slot that does not
-// exist) are the fuzzer's own doing as the game or the admin.
-const char* const kPluginFaults[] = {
-    "null entity", "bad entity", "no precache", "Precache can only be done", "backwards mins/maxs",
-};
+// Every engine error the plug-in's own calls cause is a fault of the
+// plug-in, but one: a message it begins while the game has left one open
+// (the fuzzer, as the game, leaves messages unended; a real game ends each
+// within the call that began it). Errors of the game's calls are the
+// fuzzer's own doing.
+bool IsPluginFault(const std::string& error, host::Caller caller) {
+    return caller == host::Caller::kPlugin && error.find("New message started") == std::string::npos;
+}
 
 }  // namespace
 
@@ -46,10 +48,10 @@ void Invariants::AfterEvent(const std::string& event) {
         Fail(event, std::to_string(unset) + " hook call(s) wrote no result code");
 
     const auto& errors = server_.engine().errors();
+    const auto& callers = server_.engine().error_callers();
     for (; errorsSeen_ < errors.size(); ++errorsSeen_)
-        for (const char* fault : kPluginFaults)
-            if (errors[errorsSeen_].find(fault) != std::string::npos)
-                Fail(event, "engine error: " + errors[errorsSeen_]);
+        if (IsPluginFault(errors[errorsSeen_], callers[errorsSeen_]))
+            Fail(event, "engine error in a call of the plug-in: " + errors[errorsSeen_]);
 
     for (const auto& call : server_.unexpected_calls())
         if (call.caller == host::Caller::kPlugin)

@@ -78,6 +78,7 @@ void Engine::RecordUnexpected(int slot, const char* name) {
 
 void Engine::RecordError(const std::string& text) {
     errors_.push_back(text);
+    errorCallers_.push_back(caller_);
     logs_.AddConsole("ERROR: " + text + "\n");
 }
 

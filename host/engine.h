@@ -99,7 +99,12 @@ public:
     // Sys_Error); here they are recorded and the call goes on.
     void RecordError(const std::string& text);
     const std::vector<std::string>& errors() const { return errors_; }
-    void ClearErrors() { errors_.clear(); }
+    // Who was calling when each of errors() was recorded.
+    const std::vector<Caller>& error_callers() const { return errorCallers_; }
+    void ClearErrors() {
+        errors_.clear();
+        errorCallers_.clear();
+    }
 
     // --- models ---
     int PrecacheModel(const char* path);
@@ -185,6 +190,7 @@ private:
     Caller caller_ = Caller::kPlugin;
     std::vector<UnexpectedCall> unexpected_;
     std::vector<std::string> errors_;
+    std::vector<Caller> errorCallers_;
 
     std::vector<std::string> models_;
     std::vector<std::pair<int, Box>> brushBounds_;

@@ -30,4 +30,20 @@ TEST(HostNullEntity, PlacementCallsWithANullEntityAreEngineErrors) {
     EXPECT_TRUE(server.engine().errors().empty());
 }
 
+// Each error is told apart by whose call made it: a test's (or the
+// plug-in's) direct call, or the game's call through Metamod.
+TEST(HostNullEntity, EachErrorKeepsItsCaller) {
+    host::Server server;
+    server.LoadMap("null_entity");
+    const Vector zero;
+    server.engine().table().pfnSetOrigin(nullptr, zero);
+    server.metamod().CallEngine<&enginefuncs_t::pfnSetOrigin>(static_cast<edict_t*>(nullptr),
+                                                              static_cast<const float*>(zero));
+    ASSERT_EQ(server.engine().error_callers().size(), 2u);
+    EXPECT_EQ(server.engine().error_callers()[0], host::Caller::kPlugin);
+    EXPECT_EQ(server.engine().error_callers()[1], host::Caller::kGame);
+    server.engine().ClearErrors();
+    EXPECT_TRUE(server.engine().error_callers().empty());
+}
+
 }  // namespace
