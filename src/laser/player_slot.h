@@ -65,7 +65,9 @@ struct ViewerLookup {
     uint32_t timeBits = 0;                  // the frame: gpGlobals->time, bit for bit
     PlayerSlot* slot = nullptr;
 };
+// Dropped at every map start (ResetPlayerSlots).
 extern EMB_INTERNAL ViewerLookup g_LastViewer;
+// GetPlayerSlot, remembered for the rest of the frame.
 PlayerSlot* LookUpViewerSlot(const edict_t* host);
 
 inline uint32_t FrameTimeBits() {
@@ -76,7 +78,8 @@ inline uint32_t FrameTimeBits() {
 
 inline PlayerSlot* GetViewerSlot(const edict_t* host) {
     const ViewerLookup& last = g_LastViewer;
-    if (__builtin_expect(host == last.host && gpGlobals == last.globals && FrameTimeBits() == last.timeBits, 1))
+    const bool sameFrame = host == last.host && gpGlobals == last.globals && FrameTimeBits() == last.timeBits;
+    if (__builtin_expect(sameFrame, 1))
         return last.slot;
     return LookUpViewerSlot(host);
 }

@@ -4,6 +4,8 @@
 // give the answers of the plain path.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "laser/hooks.h"
 #include "laser/visibility.h"
 #include "mods/mod_handlers.h"
@@ -132,6 +134,17 @@ TEST_F(ShortcutTest, IsAliveKnowingAPresentEntityAgreesWithIsAlive) {
                 continue;
             EXPECT_EQ(slot.IsAlive(present), slot.IsAlive()) << c.what;
         }
+    }
+}
+
+// The deathmatch gate tests the bits of the float: the same answer as
+// comparing it with 0.0f, for every kind of value.
+TEST_F(ShortcutTest, DeathmatchGateAnswersLikeTheFloatCompare) {
+    const float values[] = {0.0f, -0.0f, 1.0f, 2.0f, 0.5f, -1.0f, std::numeric_limits<float>::denorm_min(),
+                            std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+    for (float value : values) {
+        engine.globals.deathmatch = value;
+        EXPECT_EQ(IsMultiplayer(), value != 0.0f) << value;
     }
 }
 
