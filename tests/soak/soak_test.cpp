@@ -305,10 +305,14 @@ TEST(Soak, TenThousandMapsLeaveNoTraceAndTheSameAnswers) {
 
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    // The sanitizers' allocator does not report to mallinfo2.
+    const std::string heap = heapAtEnd == 0 ? std::string("not measured")
+                                            : std::to_string(heapInTheMiddle) + " -> " +
+                                                  std::to_string(heapAtEnd) + " bytes over the second half";
     std::printf("soak: %d map changes, %d frames (updates packed every %dth), %.1f s; peak %d players, "
-                "%d live laser entities, %d edicts in use at most; heap %zu -> %zu bytes; leak check %s\n",
+                "%d live laser entities, %d edicts in use at most; heap %s; leak check %s\n",
                 soak.mapChanges(), soak.frames(), kPackEvery, seconds, soak.peakPlayers(), soak.peakLasers(),
-                soak.peakEdicts(), heapInTheMiddle, heapAtEnd,
+                soak.peakEdicts(), heap.c_str(),
                 &__lsan_do_recoverable_leak_check ? (leaks ? "FAILED" : "clean") : "not in this build");
 }
 
