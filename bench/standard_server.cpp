@@ -24,8 +24,8 @@ bool ReadFile(const std::string& path, std::string* text) {
     return true;
 }
 
-host::MapSpec StandardMap() {
-    host::MapSpec map("dod_bench");
+host::MapLayout StandardMap() {
+    host::MapLayout map("dod_bench");
     map.Wall({kWallX, -5000, -5000}, {kWallX + 16, 5000, 5000});
     // Brush entities behind the players: solid, off every laser's line.
     for (int i = 0; i < kBrushEntities; ++i) {

@@ -173,7 +173,7 @@ ServerSession::ServerSession(ByteReader& in) : in_(in), framesLeft_(kFrameBudget
     invariants_ = std::make_unique<Invariants>(*server_);
     LoadPlugin("load");
     AsGame();
-    server_->LoadMap(host::MapSpec("fuzz_start").Wall({300, -500, -500}, {310, 500, 500}));
+    server_->LoadMap(host::MapLayout("fuzz_start").Wall({300, -500, -500}, {310, 500, 500}));
     invariants_->AfterEvent("first map");
 }
 
@@ -503,7 +503,7 @@ void ServerSession::ChangeMap() {
         hi = Vector(std::fmax(a.x, b.x), std::fmax(a.y, b.y), std::fmax(a.z, b.z));
     };
 
-    host::MapSpec map(in_.Bool() ? "fuzz_map" : in_.ShortText());
+    host::MapLayout map(in_.Bool() ? "fuzz_map" : in_.ShortText());
     for (int n = in_.Below(4); n > 0; --n)
         map.WorldKey(pick(kKeys, Count(kKeys)), pick(kValues, Count(kValues)));
     for (int n = in_.Below(4); n > 0; --n) {

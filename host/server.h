@@ -3,7 +3,7 @@
 //
 //   host::Server server(host::ServerOptions().GameDir("cstrike"));
 //   ASSERT_TRUE(server.LoadPlugin());
-//   server.LoadMap(host::MapSpec("de_dust2").Wall({200, -500, -500}, {210, 500, 500}));
+//   server.LoadMap(host::MapLayout("de_dust2").Wall({200, -500, -500}, {210, 500, 500}));
 //   server.Join(3, {"Alice", "gign", 2});
 //   server.Player(3).SwitchesTo(5);
 //   server.RunFrame();
@@ -19,7 +19,7 @@
 
 #include "engine.h"
 #include "game_library.h"
-#include "map_spec.h"
+#include "map_layout.h"
 #include "metamod.h"
 #include "player.h"
 #include "plugin_library.h"
@@ -100,8 +100,8 @@ public:
     // entity but the players freed), spawns the world and the map's
     // entities through KeyValue and Spawn, activates the server, and puts
     // the players back without a ClientDisconnect before.
-    void LoadMap(const MapSpec& map);
-    void LoadMap(const std::string& name) { LoadMap(MapSpec(name)); }
+    void LoadMap(const MapLayout& map);
+    void LoadMap(const std::string& name) { LoadMap(MapLayout(name)); }
     bool map_running() const { return active_; }
     const std::string& map_name() const { return mapName_; }
 

@@ -58,7 +58,7 @@ void Server::SpawnMapEntity(const MapEntity& entity, int brushNumber) {
         engine_.edicts().Free(e, engine_.globals().time);
 }
 
-void Server::LoadMap(const MapSpec& map) {
+void Server::LoadMap(const MapLayout& map) {
     if (quit_)
         return;
     if (!gameInitDone_) {

@@ -10,8 +10,8 @@ namespace sim {
 
 namespace {
 
-host::MapSpec SpecOf(const MapDef& map) {
-    host::MapSpec out(map.name);
+host::MapLayout SpecOf(const MapDef& map) {
+    host::MapLayout out(map.name);
     for (const KeyValue& kv : map.worldKeys)
         out.WorldKey(kv.key, kv.value);
     for (const Shape& s : map.shapes) {

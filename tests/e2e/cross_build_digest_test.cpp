@@ -20,7 +20,7 @@
 namespace {
 
 using host::BotRoute;
-using host::MapSpec;
+using host::MapLayout;
 using host::Server;
 using host::ServerOptions;
 
@@ -33,8 +33,8 @@ std::string SampleIni() {
 
 // A room 1000 units square with a floor, walls, and a pane of each kind of
 // glass across the middle.
-MapSpec Room(const std::string& name) {
-    MapSpec map(name);
+MapLayout Room(const std::string& name) {
+    MapLayout map(name);
     map.Wall({-500, -500, -40}, {500, 500, -32})
         .Wall({-510, -500, -40}, {-500, 500, 300})
         .Wall({500, -500, -40}, {510, 500, 300})
@@ -195,7 +195,7 @@ TEST(CrossBuildDigest, TeamFortressAlliances) {
     ASSERT_TRUE(s.LoadPlugin()) << s.load_error();
     e2e::ScenarioDigest d(s);
 
-    MapSpec map = Room("2fort");
+    MapLayout map = Room("2fort");
     map.Entity({{"classname", "info_tfdetect"}, {"team1_allies", "2"}, {"team3_allies", "9"}})
         .Entity({{"classname", "info_tfdetect"}, {"team2_allies", "4"}});  // only the first counts
     s.LoadMap(map);

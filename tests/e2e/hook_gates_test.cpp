@@ -19,7 +19,7 @@ using host::ServerOptions;
 // A short life of a server: a map with a TFC detector and a window, two
 // players and two bots, weapon switches, chat, frames, a map change, leaves.
 void LiveALittle(Server& s) {
-    host::MapSpec map("2fort");
+    host::MapLayout map("2fort");
     map.Wall({500, -500, -500}, {510, 500, 500})
         .Window({200, -100, -100}, {202, 100, 100}, kRenderTransTexture, 100)
         .Entity({{"classname", "info_tfdetect"}, {"team1_allies", "2"}})
@@ -110,7 +110,7 @@ TEST(ResultCodes, MapHooksReportHandledInMultiplayer) {
     Server s(ServerOptions().GameDir("tfc"));
     ASSERT_TRUE(s.LoadPlugin()) << s.load_error();
     s.hooks().Clear();
-    s.LoadMap(host::MapSpec("2fort").Entity({{"classname", "info_tfdetect"}}));
+    s.LoadMap(host::MapLayout("2fort").Entity({{"classname", "info_tfdetect"}}));
     s.RunFrame();
     EXPECT_GT(s.hooks().Count(&DLL_FUNCTIONS::pfnSpawn, Phase::kPre, MRES_HANDLED), 0);
     EXPECT_EQ(s.hooks().Count(&DLL_FUNCTIONS::pfnSpawn, Phase::kPre, MRES_IGNORED), 0);

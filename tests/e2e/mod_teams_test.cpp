@@ -33,7 +33,7 @@ class WhoSeesWhom : public ::testing::TestWithParam<SideCase> {};
 TEST_P(WhoSeesWhom, AnotherPlayersLaserIsShownOnlyToHisSide) {
     const SideCase& c = GetParam();
     ScenarioServer s(c.gameDir);
-    host::MapSpec map = e2e::RangeMap("mod_map");
+    host::MapLayout map = e2e::RangeMap("mod_map");
     if (!c.mapEntity.empty())
         map.Entity(c.mapEntity);
     s.MapLoads(map);

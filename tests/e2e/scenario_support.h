@@ -63,8 +63,8 @@ inline std::string StandardIni(const std::string& gameDir) {
 }
 
 // A map along +x: the far wall, and whatever the scenario adds.
-inline host::MapSpec RangeMap(const std::string& name = "de_dust2") {
-    host::MapSpec map(name);
+inline host::MapLayout RangeMap(const std::string& name = "de_dust2") {
+    host::MapLayout map(name);
     map.Wall({kWallX, -5000, -5000}, {kWallX + 10, 5000, 5000});
     return map;
 }
@@ -119,7 +119,7 @@ public:
     bool loaded = false;
 
     // "map <name> loads" with the far wall.
-    void MapLoads(const host::MapSpec& map = RangeMap()) { server.LoadMap(map); }
+    void MapLoads(const host::MapLayout& map = RangeMap()) { server.LoadMap(map); }
 
     // A player joins in his lane, looks along +x and takes the laser weapon.
     host::Player JoinsWithLaser(int index, const host::PlayerOptions& options = host::PlayerOptions(),

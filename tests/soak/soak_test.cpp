@@ -56,8 +56,8 @@ const char* const kIni =
 
 const char* const kModels[] = {"gign", "urban", "gsg9", "sas", "terror", "leet", "arctic", "guerilla"};
 
-host::MapSpec Arena(int number) {
-    host::MapSpec map("soak_" + std::to_string(number % 7));
+host::MapLayout Arena(int number) {
+    host::MapLayout map("soak_" + std::to_string(number % 7));
     map.Wall({-1000, -1000, -200}, {1000, 1000, -190})
         .Wall({990, -1000, -200}, {1000, 1000, 400})
         .Wall({-1000, -1000, -200}, {-990, 1000, 400})
@@ -166,7 +166,7 @@ private:
         ++frames_;
     }
 
-    void LoadMap(const host::MapSpec& map) {
+    void LoadMap(const host::MapLayout& map) {
         server_->LoadMap(map);
         ++mapChanges_;
     }

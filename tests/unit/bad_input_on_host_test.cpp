@@ -47,7 +47,7 @@ protected:
                                  "[standard(valve,gearbox,etc)]\nDefaultWidth=4\nDefaultColor=255:0:0\n"));
         server = std::make_unique<host::Server>(host::ServerOptions().GameDir("valve"));
         ASSERT_TRUE(server->LoadPlugin(LinkedPlugin())) << server->load_error();
-        server->LoadMap(host::MapSpec("dm_range").Wall({300, -500, -500}, {310, 500, 500}));
+        server->LoadMap(host::MapLayout("dm_range").Wall({300, -500, -500}, {310, 500, 500}));
     }
     void TearDown() override {
         if (server && server->metamod().attached())
@@ -158,7 +158,7 @@ TEST_F(PluginOnHost, DetachOnASinglePlayerMapLeavesThatMapsEntitiesAlone) {
     const int dot = server->IndexOf(g_Players[1].dot.entity);
 
     server->SetDeathmatch(0.0f);
-    server->LoadMap(host::MapSpec("c1a0")
+    server->LoadMap(host::MapLayout("c1a0")
                         .Entity({{"classname", "info_player_start"}})
                         .Entity({{"classname", "info_target"}}));
     ASSERT_FALSE(server->Entity(beam)->free);

@@ -8,7 +8,7 @@
 
 namespace {
 
-using host::MapSpec;
+using host::MapLayout;
 using host::Server;
 
 // A wall at x 100..110 and a see-through window at x 50..52, both spanning
@@ -16,7 +16,7 @@ using host::Server;
 class HostTrace : public ::testing::Test {
 protected:
     void SetUp() override {
-        server.LoadMap(MapSpec("trace").Wall({100, -100, -100}, {110, 100, 100})
+        server.LoadMap(MapLayout("trace").Wall({100, -100, -100}, {110, 100, 100})
                            .Window({50, -100, -100}, {52, 100, 100}, kRenderTransTexture, 100));
         window = server.EntitiesOfClass("func_wall").at(0);
     }

@@ -80,7 +80,7 @@ protected:
 
     // A map along +x: optionally a brush entity at x 100, and a wall at 300.
     void LoadMap(int windowMode = -1, float windowAmt = 0.0f) {
-        host::MapSpec map("laser_range");
+        host::MapLayout map("laser_range");
         map.Wall({300, -1000, -1000}, {310, 1000, 1000});
         if (windowMode >= 0)
             map.Window({100, -1000, -1000}, {102, 1000, 1000}, windowMode, windowAmt);

@@ -1,6 +1,6 @@
 // A map to load: its name, the world's key/values and brushes, and the
 // other entities with their key/values, some of them brush entities.
-//   MapSpec("de_dust2")
+//   MapLayout("de_dust2")
 //       .Wall({100, -500, -500}, {110, 500, 500})
 //       .Window({50, -100, -100}, {52, 100, 100}, kRenderTransTexture, 100)
 //       .Entity({{"classname", "info_tfdetect"}, {"team1_allies", "4"}});
@@ -23,22 +23,22 @@ struct MapEntity {
     std::string ClassName() const;
 };
 
-class MapSpec {
+class MapLayout {
 public:
-    explicit MapSpec(std::string name = "de_dust2") : name_(std::move(name)) {}
+    explicit MapLayout(std::string name = "de_dust2") : name_(std::move(name)) {}
 
     // A key/value of the world entity (after "classname" "worldspawn").
-    MapSpec& WorldKey(const std::string& key, const std::string& value);
+    MapLayout& WorldKey(const std::string& key, const std::string& value);
     // A solid world brush.
-    MapSpec& Wall(const Vector& mins, const Vector& maxs);
+    MapLayout& Wall(const Vector& mins, const Vector& maxs);
     // A brush entity of the given class with render settings; extra keys
     // follow them.
-    MapSpec& Brush(const std::string& className, const Vector& mins, const Vector& maxs, int rendermode,
+    MapLayout& Brush(const std::string& className, const Vector& mins, const Vector& maxs, int rendermode,
                    float renderamt, const KeyValues& extra = {});
     // A func_wall drawn see-through (or not, by its settings).
-    MapSpec& Window(const Vector& mins, const Vector& maxs, int rendermode, float renderamt);
+    MapLayout& Window(const Vector& mins, const Vector& maxs, int rendermode, float renderamt);
     // A point entity; "classname" should be among the keys.
-    MapSpec& Entity(const KeyValues& keys);
+    MapLayout& Entity(const KeyValues& keys);
 
     const std::string& name() const { return name_; }
     const KeyValues& world_keys() const { return worldKeys_; }

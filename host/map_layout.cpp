@@ -1,4 +1,4 @@
-#include "map_spec.h"
+#include "map_layout.h"
 
 #include <cstdio>
 
@@ -11,17 +11,17 @@ std::string MapEntity::ClassName() const {
     return std::string();
 }
 
-MapSpec& MapSpec::WorldKey(const std::string& key, const std::string& value) {
+MapLayout& MapLayout::WorldKey(const std::string& key, const std::string& value) {
     worldKeys_.emplace_back(key, value);
     return *this;
 }
 
-MapSpec& MapSpec::Wall(const Vector& mins, const Vector& maxs) {
+MapLayout& MapLayout::Wall(const Vector& mins, const Vector& maxs) {
     walls_.push_back({mins, maxs});
     return *this;
 }
 
-MapSpec& MapSpec::Brush(const std::string& className, const Vector& mins, const Vector& maxs, int rendermode,
+MapLayout& MapLayout::Brush(const std::string& className, const Vector& mins, const Vector& maxs, int rendermode,
                         float renderamt, const KeyValues& extra) {
     MapEntity e;
     e.brush = true;
@@ -34,11 +34,11 @@ MapSpec& MapSpec::Brush(const std::string& className, const Vector& mins, const 
     return *this;
 }
 
-MapSpec& MapSpec::Window(const Vector& mins, const Vector& maxs, int rendermode, float renderamt) {
+MapLayout& MapLayout::Window(const Vector& mins, const Vector& maxs, int rendermode, float renderamt) {
     return Brush("func_wall", mins, maxs, rendermode, renderamt);
 }
 
-MapSpec& MapSpec::Entity(const KeyValues& keys) {
+MapLayout& MapLayout::Entity(const KeyValues& keys) {
     MapEntity e;
     e.keys = keys;
     entities_.push_back(e);
