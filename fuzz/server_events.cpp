@@ -17,6 +17,7 @@
 #include "plugin/exports.h"
 #include "plugin_state.h"
 #include "server_folder.h"
+#include "linked_plugin.h"
 
 namespace fuzz {
 
@@ -61,19 +62,6 @@ const char* const kMessageNames[] = {"CurWeapon", "CurWeapon", "TextMsg", "SayTe
 template <typename T, size_t N>
 constexpr size_t Count(const T (&)[N]) {
     return N;
-}
-
-host::PluginExports LinkedPlugin() {
-    host::PluginExports e;
-    e.GiveFnptrsToDll = &GiveFnptrsToDll;
-    e.Meta_Query = &Meta_Query;
-    e.Meta_Attach = &Meta_Attach;
-    e.Meta_Detach = &Meta_Detach;
-    e.GetEntityAPI2 = &GetEntityAPI2;
-    e.GetEntityAPI2_Post = &GetEntityAPI2_Post;
-    e.GetEngineFunctions = &GetEngineFunctions;
-    e.GetEngineFunctions_Post = &GetEngineFunctions_Post;
-    return e;
 }
 
 host::ServerFolder* g_folder = nullptr;

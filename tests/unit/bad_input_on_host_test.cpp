@@ -15,24 +15,12 @@
 #include "plugin_globals.h"
 #include "server.h"
 #include "server_folder.h"
+#include "linked_plugin.h"
 
 namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
-
-host::PluginExports LinkedPlugin() {
-    host::PluginExports e;
-    e.GiveFnptrsToDll = &GiveFnptrsToDll;
-    e.Meta_Query = &Meta_Query;
-    e.Meta_Attach = &Meta_Attach;
-    e.Meta_Detach = &Meta_Detach;
-    e.GetEntityAPI2 = &GetEntityAPI2;
-    e.GetEntityAPI2_Post = &GetEntityAPI2_Post;
-    e.GetEngineFunctions = &GetEngineFunctions;
-    e.GetEngineFunctions_Post = &GetEngineFunctions_Post;
-    return e;
-}
 
 // Every weapon has a laser; the map has a wall ahead of the origin.
 class PluginOnHost : public ::testing::Test {

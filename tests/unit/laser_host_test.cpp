@@ -10,24 +10,12 @@
 #include "plugin/exports.h"
 #include "server.h"
 #include "stub_engine_aim.h"
+#include "linked_plugin.h"
 
 namespace {
 
 constexpr int kWeapon = 5;
 constexpr float kTolerance = 1e-3f;
-
-host::PluginExports LinkedPlugin() {
-    host::PluginExports e;
-    e.GiveFnptrsToDll = &GiveFnptrsToDll;
-    e.Meta_Query = &Meta_Query;
-    e.Meta_Attach = &Meta_Attach;
-    e.Meta_Detach = &Meta_Detach;
-    e.GetEntityAPI2 = &GetEntityAPI2;
-    e.GetEntityAPI2_Post = &GetEntityAPI2_Post;
-    e.GetEngineFunctions = &GetEngineFunctions;
-    e.GetEngineFunctions_Post = &GetEngineFunctions_Post;
-    return e;
-}
 
 // The linked plug-in's platform pointers and the state a load changes, put
 // back for the tests that run after.
