@@ -8,10 +8,17 @@ namespace {
 
 constexpr int kSideUnknown = 0;
 
-bool SameSideOrUnknown(int first, int second) {
-    if (first == kSideUnknown || second == kSideUnknown)
+// The one team rule of both mods, given the mod's way of reading a side. A
+// side that the model does not tell decides alone: the other model need not
+// be looked up.
+bool SameSideByModel(PlayerSlot* first, PlayerSlot* second, int (*sideOf)(const char*)) {
+    if (!IsUsableSlot(first) || !IsUsableSlot(second))
+        return false;
+    const int firstSide = sideOf(UsableSlotModel(first));
+    if (firstSide == kSideUnknown)
         return true;
-    return first == second;
+    const int secondSide = sideOf(UsableSlotModel(second));
+    return secondSide == kSideUnknown || firstSide == secondSide;
 }
 
 }  // namespace
@@ -36,14 +43,7 @@ int CMOD_CounterStrike::SideOf(const char* model) {
 }
 
 bool CMOD_CounterStrike::IsTeammate(PlayerSlot* first, PlayerSlot* second) {
-    if (!IsUsableSlot(first) || !IsUsableSlot(second))
-        return false;
-    // A side that the model does not tell decides alone: the other model
-    // need not be looked up.
-    const int firstSide = SideOf(UsableSlotModel(first));
-    if (firstSide == kSideUnknown)
-        return true;
-    return SameSideOrUnknown(firstSide, SideOf(UsableSlotModel(second)));
+    return SameSideByModel(first, second, SideOf);
 }
 
 bool CMOD_CounterStrike::MayShowLaser(PlayerSlot*) {
@@ -59,12 +59,7 @@ int CMOD_OP4CTF::SideOf(const char* model) {
 }
 
 bool CMOD_OP4CTF::IsTeammate(PlayerSlot* first, PlayerSlot* second) {
-    if (!IsUsableSlot(first) || !IsUsableSlot(second))
-        return false;
-    const int firstSide = SideOf(UsableSlotModel(first));
-    if (firstSide == kSideUnknown)
-        return true;
-    return SameSideOrUnknown(firstSide, SideOf(UsableSlotModel(second)));
+    return SameSideByModel(first, second, SideOf);
 }
 
 bool CMOD_OP4CTF::MayShowLaser(PlayerSlot*) {
