@@ -167,6 +167,7 @@ private:
     void SpawnMapEntity(const MapEntity& entity, int brushNumber);
     void PassKeyValue(edict_t* e, const std::string& className, const std::string& key, const std::string& value);
     edict_t* ConnectClient(int index, const PlayerOptions& options, bool throughHooks, bool proxy);
+    host::Player JoinHuman(const char* event, int index, const PlayerOptions& options, bool proxy);
     void PutInServer(int index, bool throughHooks);
     void Reconnect(int index);
     void Deactivate();

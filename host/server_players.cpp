@@ -43,29 +43,25 @@ void Server::PutInServer(int index, bool throughHooks) {
 }
 
 host::Player Server::Join(int index, const PlayerOptions& options) {
-    if (index < 1 || index > engine_.maxClients()) {
-        engine_.RecordError("Join: no client slot " + std::to_string(index));
-        return host::Player(*this, 0);
-    }
-    if (engine_.client(index).connected)
-        Leave(index);
-    playerOptions_[index] = options;
-    botRoutes_[index] = BotRoute::kAllHooks;
-    if (ConnectClient(index, options, true, false))
-        PutInServer(index, true);
-    return host::Player(*this, index);
+    return JoinHuman("Join", index, options, false);
 }
 
 host::Player Server::JoinAsProxy(int index, const PlayerOptions& options) {
+    return JoinHuman("JoinAsProxy", index, options, true);
+}
+
+// A client that connects and is put in the server through every hook: a
+// player, or a broadcast proxy.
+host::Player Server::JoinHuman(const char* event, int index, const PlayerOptions& options, bool proxy) {
     if (index < 1 || index > engine_.maxClients()) {
-        engine_.RecordError("JoinAsProxy: no client slot " + std::to_string(index));
+        engine_.RecordError(std::string(event) + ": no client slot " + std::to_string(index));
         return host::Player(*this, 0);
     }
     if (engine_.client(index).connected)
         Leave(index);
     playerOptions_[index] = options;
     botRoutes_[index] = BotRoute::kAllHooks;
-    if (ConnectClient(index, options, true, true))
+    if (ConnectClient(index, options, true, proxy))
         PutInServer(index, true);
     return host::Player(*this, index);
 }
