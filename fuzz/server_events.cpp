@@ -403,7 +403,7 @@ void ServerSession::Pack() {
     const uint8_t flip = in_.Byte();
     if (pick < 160) {
         const PlayerSlot& slot = g_Players[(pick >> 1) % kSlotCount];
-        ent = (pick & 1) ? slot.dot.entity.get() : slot.beam.entity.get();
+        ent = (pick & 1) ? slot.dot.entity : slot.beam.entity;
     }
     if (!ent) {
         if (!edicts.InUse(index))

@@ -40,6 +40,7 @@ Engine::Engine(Server& server, int maxClients) : server_(server), edicts_(maxCli
         HOST_ENGINE_SLOT(pfnCmd_Argc),          HOST_ENGINE_SLOT(pfnGetGameDir),
         HOST_ENGINE_SLOT(pfnGetInfoKeyBuffer),  HOST_ENGINE_SLOT(pfnInfoKeyValue),
         HOST_ENGINE_SLOT(pfnAddServerCommand),  HOST_ENGINE_SLOT(pfnCreateFakeClient),
+        HOST_ENGINE_SLOT(pfnAllocString),
     };
     for (int slot : allowed)
         pluginMayCall_[slot] = true;

@@ -4,10 +4,6 @@
 
 namespace {
 
-// Handed to the engine as string_t offsets into this library, so they must be
-// objects that live as long as the library does.
-constexpr char kBeamClassName[] = "beam";
-
 // Beam types as the client reads them from the low bits of rendermode.
 constexpr int kBeamEntPoint = 1;
 constexpr int kBeamPoints = 0;
@@ -32,22 +28,26 @@ inline float Larger(float a, float b) { return b > a ? b : a; }
 void CBeamHandler::Create() {
     if (HasEntity())
         Destroy();
+    Forget();  // an edict that is no longer ours, if any
+    brightness = 75;
 
-    entity = g_engfuncs.pfnCreateNamedEntity(MAKE_STRING(kBeamClassName));
-    // A game library without a "beam" class gives nothing; the handler stays
-    // without entity and asks again at its next Update.
+    // Before the first map start there are no names; past the budget the
+    // handler waits. Either way it stays without entity and asks again at
+    // its next Update, as when the game library has no "beam" class.
+    if (g_EffectNames.beamClass == 0 || !TakeCreation())
+        return;
+    Hold(g_engfuncs.pfnCreateNamedEntity(g_EffectNames.beamClass));
     if (entity != nullptr) {
         entvars_t& v = entity->v;
         v.animtime = kBeamScrollRate;
         v.flags |= FL_CUSTOMENTITY;
         v.body = 0;  // no noise
-        v.model = MAKE_STRING(g_BeamSpritePath);
+        v.model = g_EffectNames.beamSprite;
         v.skin = 0;
         v.sequence = 0;
         v.rendermode = 0;
         v.modelindex = g_BeamModelIndex;
     }
-    brightness = 75;
 }
 
 void CBeamHandler::Update() {

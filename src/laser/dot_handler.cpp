@@ -6,10 +6,6 @@
 
 namespace {
 
-// Handed to the engine as a string_t offset into this library, so it must
-// live as long as the library does.
-constexpr char kDotClassName[] = "func_wall";
-
 // The same short-lived-entity flag the beam carries.
 constexpr int kSpawnflagTemporary = 0x8000;
 
@@ -18,10 +14,15 @@ constexpr int kSpawnflagTemporary = 0x8000;
 void CDotHandler::Create() {
     if (HasEntity())
         Destroy();
+    Forget();  // an edict that is no longer ours, if any
+    brightness = 75;
 
-    entity = g_engfuncs.pfnCreateNamedEntity(MAKE_STRING(kDotClassName));
-    // A game library without a "func_wall" class gives nothing; the handler
-    // stays without entity and asks again at its next Update.
+    // As for the beam: no names yet, or past the budget, or a game library
+    // without a "func_wall" class leaves the handler without entity until a
+    // later Update.
+    if (g_EffectNames.dotClass == 0 || !TakeCreation())
+        return;
+    Hold(g_engfuncs.pfnCreateNamedEntity(g_EffectNames.dotClass));
     if (entity != nullptr) {
         entvars_t& v = entity->v;
         v.renderamt = 255.0f;
@@ -29,9 +30,8 @@ void CDotHandler::Create() {
         v.solid = SOLID_NOT;
         v.rendermode = kRenderGlow;
         v.renderfx = kRenderFxNoDissipation;
-        g_engfuncs.pfnSetModel(entity, g_DotSpritePath);
+        g_engfuncs.pfnSetModel(entity, STRING(g_EffectNames.dotSprite));
     }
-    brightness = 75;
 }
 
 void CDotHandler::Update() {

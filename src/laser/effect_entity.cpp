@@ -1,22 +1,73 @@
 #include "laser/effect_entity.h"
 
+#include "laser/laser_entities.h"
 #include "platform/platform.h"
 
 const char* g_BeamSpritePath = "sprites/laserbeam.spr";
 const char* g_DotSpritePath = "sprites/dot.spr";
 int32_t g_BeamModelIndex = 0;
+EffectNames g_EffectNames;
+
+namespace {
+
+// Class names of the game library's entities we draw with.
+constexpr char kBeamClassName[] = "beam";
+constexpr char kDotClassName[] = "func_wall";
+
+}  // namespace
+
+void AllocateEffectNames() {
+    g_EffectNames.beamClass = g_engfuncs.pfnAllocString(kBeamClassName);
+    g_EffectNames.dotClass = g_engfuncs.pfnAllocString(kDotClassName);
+    g_EffectNames.beamSprite = g_engfuncs.pfnAllocString(g_BeamSpritePath);
+    g_EffectNames.dotSprite = g_engfuncs.pfnAllocString(g_DotSpritePath);
+}
 
 bool CBaseEffectEntityHandler::HasEntity() const {
+    if (entity == nullptr || entity->free || entity->serialnumber != entitySerial)
+        return false;
     return !IsMissingEntity(entity);
+}
+
+void CBaseEffectEntityHandler::Hold(edict_t* newEntity) {
+    Forget();
+    if (newEntity == nullptr)
+        return;
+    entity = newEntity;
+    entitySerial = newEntity->serialnumber;
+    entityNumber = g_engfuncs.pfnIndexOfEdict(newEntity);
+    ListLaserEntity(*this);
+}
+
+void CBaseEffectEntityHandler::Forget() {
+    UnlistLaserEntity(*this);
+    entity = nullptr;
+    entityNumber = 0;
+    entitySerial = 0;
 }
 
 // Entities are never freed here: the engine removes FL_KILLME entities at the
 // end of the frame, and the handler forgets its pointer at once so that it can
-// never touch the entity again.
+// never touch the entity again. An edict that is no longer ours is left alone.
 void CBaseEffectEntityHandler::Destroy() {
     if (HasEntity()) {
         entity->v.flags |= FL_KILLME;
         entity->v.targetname = 0;
     }
-    entity = nullptr;
+    Forget();
+}
+
+bool CBaseEffectEntityHandler::TakeCreation() {
+    const float now = gpGlobals->time;
+    // A new window when the last one is over, and when the time went back
+    // (a new map restarts the clock).
+    const bool inWindow = now >= creationWindowStart && now - creationWindowStart < kCreationWindow;
+    if (!inWindow) {
+        creationWindowStart = now;
+        creationsInWindow = 0;
+    }
+    if (creationsInWindow >= kCreationBudget)
+        return false;
+    ++creationsInWindow;
+    return true;
 }

@@ -5,34 +5,7 @@
 
 #include <cstdint>
 
-#include "laser/effect_index.h"
 #include "sdk/sdk.h"
-
-// The entity pointer of a handler. It reads like a plain `edict_t*`; every
-// write that changes it is reported to the index of laser entities first, so
-// the index stays in step with whatever writes it (Create, Destroy, the map
-// start's reset, a copy of a whole slot).
-class EffectEntityRef {
-public:
-    constexpr EffectEntityRef() = default;
-    EffectEntityRef(const EffectEntityRef& other) : pointer_(nullptr) { *this = other.pointer_; }
-
-    EffectEntityRef& operator=(edict_t* entity) {
-        if (entity != pointer_) {
-            NoteEffectEntityChange(this, pointer_, entity);
-            pointer_ = entity;
-        }
-        return *this;
-    }
-    EffectEntityRef& operator=(const EffectEntityRef& other) { return *this = other.pointer_; }
-
-    operator edict_t*() const { return pointer_; }
-    edict_t* operator->() const { return pointer_; }
-    edict_t* get() const { return pointer_; }
-
-private:
-    edict_t* pointer_ = nullptr;
-};
 
 class CBaseEffectEntityHandler {
 public:
@@ -45,10 +18,23 @@ public:
     virtual void Update() = 0;
     virtual void Destroy();
 
-    // True when `entity` is set and is not the world.
+    // True when the handler holds an entity that is still the one it was
+    // given: set, not the world, not freed, and with the serial number it had
+    // then. Another plug-in or the game may remove our entity, and the engine
+    // hands the edict to the next entity it makes; such an edict is not ours.
     bool HasEntity() const;
 
-    EffectEntityRef entity;
+    // Takes `newEntity` (fresh from the engine) as this handler's entity,
+    // remembering its serial number, and lists it where the visibility
+    // filter finds laser entities. Null leaves the handler without entity.
+    void Hold(edict_t* newEntity);
+    // Lets go of the entity without asking for its removal (the map that
+    // owned it is gone, or it was marked for removal just before).
+    void Forget();
+
+    edict_t* entity = nullptr;
+    int32_t entityNumber = 0;  // the engine's index of `entity`
+    int32_t entitySerial = 0;  // its serial number when it was taken
     int32_t width = 0;
     int32_t red = 0;
     int32_t green = 0;
@@ -56,9 +42,27 @@ public:
     int32_t brightness = 0;
     Vector origin;
 
+    // Entities asked for in the current half second, and when it began: a
+    // freed edict is reused only half a second later, so a handler that made
+    // its entity every frame (a weapon switched every frame) would hold
+    // dozens.
+    float creationWindowStart = 0.0f;
+    int32_t creationsInWindow = 0;
+
 protected:
     ~CBaseEffectEntityHandler() = default;
+
+    // Whether the churn budget lets Create ask the engine for an entity now;
+    // counts the request. A refused one counts too: the engine takes an edict
+    // for it and frees it again, and that edict waits like any other.
+    bool TakeCreation();
 };
+
+// How many entities a handler may create within kCreationWindow seconds
+// before it waits for the window to end. Normal play (deaths, switches at a
+// human pace, map changes) never comes near it.
+constexpr int32_t kCreationBudget = 3;
+constexpr float kCreationWindow = 0.5f;
 
 class CBeamHandler final : public CBaseEffectEntityHandler {
 public:
@@ -88,3 +92,20 @@ public:
 extern const char* g_BeamSpritePath;
 extern const char* g_DotSpritePath;
 extern int32_t g_BeamModelIndex;
+
+// The names the engine keeps of our entities (class names, the beam's model)
+// and the sprite paths it keeps from the precache, as strings the engine
+// owns: an entity or the precache list may outlive this library (a forced
+// unload), and must not point into it then. Made once per map by
+// AllocateEffectNames; 0 before the first map start.
+struct EffectNames {
+    string_t beamClass = 0;
+    string_t dotClass = 0;
+    string_t beamSprite = 0;
+    string_t dotSprite = 0;
+};
+extern EffectNames g_EffectNames;
+
+// Asks the engine for this map's copies of the names (the engine frees its
+// strings with the map). Called at every map start, before the precache.
+void AllocateEffectNames();

@@ -5,28 +5,39 @@
 
 #include <cstdint>
 
+#include "laser/player_slot.h"
 #include "platform/platform.h"
 
-struct PlayerSlot;
+// A side is what a mod's team rule reads of one player (a team number, or
+// the side a model name tells); two players are teammates when their sides
+// agree.
+
+// The side of a slot that is not usable (inactive, without entity, or the
+// world): the team rules of every mod but the plain one call such a player
+// nobody's teammate.
+constexpr int32_t kNoSide = INT32_MIN;
 
 class CBaseMODHandler {
 public:
-    // The visibility filter asks IsTeammate for every laser entity packed for
-    // every viewer. A handler whose rule is one of these simple ones says so,
-    // and the filter evaluates it without the virtual call; the answer is the
-    // same as IsTeammate's.
-    enum class TeamRule : uint8_t {
-        kOwn,             // ask IsTeammate
-        kEveryone,        // IsTeammate is always true
-        kSameTeamNumber,  // IsTeammate is BothUsableAndSameTeam (mods/same_team.h)
-    };
-
-    explicit CBaseMODHandler(TeamRule rule = TeamRule::kOwn) : teamRule(rule) {}
-    virtual bool IsTeammate(PlayerSlot* first, PlayerSlot* second) = 0;
+    // True when the two players count as one side: both sides read now. For
+    // some mods the order matters (alliances in Team Fortress): the first
+    // player's view of the second.
+    // (Defined here: a class without an out-of-line virtual function has its
+    // type information wherever it is used, which test programs built with
+    // RTTI need of a handler they derive.)
+    virtual bool IsTeammate(PlayerSlot* first, PlayerSlot* second) {
+        const int32_t firstSide = IsUsableSlot(first) ? SideOf(*first) : kNoSide;
+        const int32_t secondSide = IsUsableSlot(second) ? SideOf(*second) : kNoSide;
+        return SameSide(firstSide, secondSide);
+    }
     virtual bool MayShowLaser(PlayerSlot* slot) = 0;
     virtual ~CBaseMODHandler() = default;
 
-    const TeamRule teamRule;
+    // The side of a usable slot, asking the engine what the rule needs.
+    virtual int32_t SideOf(const PlayerSlot& slot) = 0;
+    // Whether players of sides `first` and `second` are teammates; either may
+    // be kNoSide. Asks the engine nothing.
+    virtual bool SameSide(int32_t first, int32_t second) = 0;
 };
 
 // The one live handler; null only when creating one failed. Callers check.

@@ -1,12 +1,12 @@
 #include "laser/player_slot.h"
 
+#include "laser/frame_view.h"
+#include "laser/laser_entities.h"
 #include "platform/platform.h"
 
 // Constant-initialised: every constructor involved is constexpr, so the table
 // is complete before any code of the library runs.
 PlayerSlot g_Players[kSlotCount];
-
-ViewerLookup g_LastViewer;
 
 PlayerSlot* GetPlayerSlot(const edict_t* entity) {
     if (IsMissingEntity(entity))
@@ -17,13 +17,8 @@ PlayerSlot* GetPlayerSlot(const edict_t* entity) {
     return &g_Players[index];
 }
 
-PlayerSlot* LookUpViewerSlot(const edict_t* host) {
-    PlayerSlot* slot = GetPlayerSlot(host);
-    g_LastViewer.host = host;
-    g_LastViewer.globals = gpGlobals;
-    g_LastViewer.timeBits = FrameTimeBits();
-    g_LastViewer.slot = slot;
-    return slot;
+bool IsUsableSlot(const PlayerSlot* slot) {
+    return slot != nullptr && slot->active && !IsMissingEntity(slot->edict);
 }
 
 void PlayerSlot::DestroyEffects() {
@@ -61,9 +56,21 @@ void PlayerSlot::Disconnect() {
     hookResult = MRES_HANDLED;
 }
 
+namespace {
+
+// A handler at a map start: the previous map's entity is gone with it, and
+// the new map's clock starts a new creation budget.
+void StartOver(CBaseEffectEntityHandler& handler) {
+    handler.Forget();
+    handler.creationWindowStart = 0.0f;
+    handler.creationsInWindow = 0;
+}
+
+}  // namespace
+
 void ResetPlayerSlots() {
     // A new map may bring a new entity array.
-    g_LastViewer = ViewerLookup();
+    ForgetFrameView();
     for (int i = 0; i < kSlotCount; ++i) {
         PlayerSlot& slot = g_Players[i];
         slot.index = i;
@@ -72,9 +79,10 @@ void ResetPlayerSlots() {
         slot.active = false;
         slot.edict = nullptr;
         // The previous map's entities are gone with it: forget, don't destroy.
-        slot.beam.entity = nullptr;
-        slot.dot.entity = nullptr;
+        StartOver(slot.beam);
+        StartOver(slot.dot);
     }
+    ClearLaserEntities();
 }
 
 // Called at detach: the entities carry class and model names that point into
@@ -89,8 +97,8 @@ void DestroyAllEffects() {
         if (ownMap) {
             slot.DestroyEffects();
         } else {
-            slot.beam.entity = nullptr;
-            slot.dot.entity = nullptr;
+            slot.beam.Forget();
+            slot.dot.Forget();
         }
     }
 }

@@ -1,18 +1,18 @@
 #include "config/settings.h"
-#include "laser/effect_index.h"
+#include "laser/frame_view.h"
 #include "laser/hooks.h"
+#include "laser/laser_entities.h"
 #include "laser/laser_trace.h"
 #include "laser/mod_handler.h"
 #include "laser/player_slot.h"
 #include "laser/visibility.h"
-#include "mods/same_team.h"
 #include "platform/platform.h"
 
 // The engine calls the AddToFullPack post hook for every entity and every
-// client, every frame. Almost every call is for an entity that is no laser,
-// so the tests that need neither the viewer nor the engine come first: they
-// give the same answer (no opinion, return 0) whichever order they run in,
-// and they spare the non-laser path every engine call.
+// client, every frame, and almost every call is for an entity that is no
+// laser. Every test before the plug-in takes the decision ends the same way
+// (no opinion, 0), whatever their order, so the cheapest and most telling
+// comes first: the entity's number in the table of laser entities.
 
 namespace {
 
@@ -27,6 +27,11 @@ inline float Larger(float a, float b) { return b > a ? b : a; }
 inline bool GameSendsIt() {
     const int* gameResult = static_cast<const int*>(gpMetaGlobals->orig_ret);
     return gameResult != nullptr && *gameResult != 0;
+}
+
+inline int NoOpinion() {
+    SetMetaResult(MRES_IGNORED);
+    return 0;
 }
 
 // Moves this viewer's copy of its own laser to where the viewer aims now:
@@ -54,26 +59,16 @@ __attribute__((noinline)) void ReaimOwnLaser(const PlayerSlot& viewer, entity_st
     state->maxs = Vector(Larger(a.x, h.x), Larger(a.y, h.y), Larger(a.z, h.z)) - h;
 }
 
-// IsEnemyOf for a viewer whose entity the caller has just found present.
-inline bool IsEnemyOfKnowing(PlayerSlot* viewer, PlayerSlot* other, const edict_t* present) {
+// Whether the mod's rule puts `owner` on another side than `viewer`, who is
+// asked first (alliances may work one way). Without a handler nobody is.
+inline bool IsEnemyOf(const FrameView& frame, const PlayerSlot& viewer, const PlayerSlot& owner) {
     CBaseMODHandler* handler = g_ModHandler;
-    if (handler == nullptr)
-        return false;
-    switch (handler->teamRule) {
-    case CBaseMODHandler::TeamRule::kEveryone:
-        return false;
-    case CBaseMODHandler::TeamRule::kSameTeamNumber:
-        return !BothUsableAndSameTeam(viewer, other, present);
-    default:
-        return !handler->IsTeammate(viewer, other);
-    }
+    return handler != nullptr && !handler->SameSide(frame.SideOf(viewer), frame.SideOf(owner));
 }
 
-// The decision for a laser entity the game sends, for a viewer that is alive:
-// from here on the plug-in decides (MRES_OVERRIDE).
-// `present` is the viewer's entity when the caller has just found it present.
-inline int DecideForLivingViewer(PlayerSlot& viewer, entity_state_t* state, const edict_t* ent,
-                                 PlayerSlot* owner, bool isDot, const edict_t* present) {
+// Whether a laser entity the game sends goes to a viewer who is alive.
+inline int Decide(const PlayerSlot& viewer, const FrameView& frame, entity_state_t* state,
+                  const edict_t* ent, const LaserOwner& owner) {
     // The entity is moved every frame; interpolating between two laser
     // positions makes the dot smear across the wall.
     state->eflags = static_cast<byte>(state->eflags & ~EFLAG_SLERP);
@@ -81,113 +76,46 @@ inline int DecideForLivingViewer(PlayerSlot& viewer, entity_state_t* state, cons
     if (g_Settings.allowSetOff && !viewer.showLasers)
         return 0;
 
-    if (owner != &viewer) {
+    if (owner.slot != &viewer) {
         if (g_Settings.enemySees)
             return 1;
-        return IsEnemyOfKnowing(&viewer, owner, present) ? 0 : 1;
+        return IsEnemyOf(frame, viewer, *owner.slot) ? 0 : 1;
     }
 
-    const bool shown = isDot ? g_Settings.showOwnDot : g_Settings.showOwnBeam;
+    const bool shown = owner.isDot ? g_Settings.showOwnDot : g_Settings.showOwnBeam;
     if (!shown)
         return 0;
     if (g_Settings.fixOwnPosition)
-        ReaimOwnLaser(viewer, state, ent, isDot);
+        ReaimOwnLaser(viewer, state, ent, owner.isDot);
     return 1;
-}
-
-// The owner of a listed entity when the index and the handler disagree,
-// which by construction never happens; the search of the slots decides.
-__attribute__((noinline)) PlayerSlot* SearchedOwner(const edict_t* ent, bool* isDot) {
-    EffectOwner owner;
-    if (!FindEffectOwner(ent, &owner))
-        return nullptr;
-    *isDot = owner.isDot;
-    return owner.slot;
 }
 
 }  // namespace
 
-bool FindEffectOwner(const edict_t* ent, EffectOwner* owner) {
-    *owner = EffectOwner();
-    if (ent == nullptr)
-        return false;
-    int holder = FindEffectHolder(ent);
-    if (holder < 0)
-        return false;
-    // The index is kept in step by every write of a handler's pointer; the
-    // pointer itself still has the last word, and the slots are searched
-    // should the two ever disagree.
-    if (EffectHolderEntity(holder) != ent) {
-        holder = -1;
-        for (int h = 0; h < kSlotCount * 2 && holder < 0; ++h)
-            if (EffectHolderEntity(h) == ent)
-                holder = h;
-        if (holder < 0)
-            return false;
-    }
-    owner->slot = &g_Players[EffectHolderSlot(holder)];
-    owner->isBeam = !EffectHolderIsDot(holder);
-    owner->isDot = EffectHolderIsDot(holder);
-    return true;
-}
+int FilterPackedEntity(entity_state_t* state, int e, edict_t* ent, edict_t* host, int player) {
+    const LaserOwner owner = FindLaserOwner(e, ent);
+    if (__builtin_expect(owner.slot == nullptr, 1))
+        return NoOpinion();
+    // Players are never filtered, end entity or not.
+    if (player != 0 || !GameSendsIt())
+        return NoOpinion();
 
-bool IsEnemyOf(PlayerSlot* viewer, PlayerSlot* other) {
-    return IsEnemyOfKnowing(viewer, other, nullptr);
-}
-
-int PlayerSlot::FilterPackedEntity(entity_state_t* state, int /*e*/, edict_t* ent,
-                                   int /*hostflags*/, int player, unsigned char* /*pSet*/) {
-    hookResult = MRES_IGNORED;
-    if (!GameSendsIt())
-        return 0;
-    if (player != 0)
-        return 0;  // players are never filtered, end entity or not
+    FrameView& frame = ThisFrame();
+    const PlayerSlot* viewer = frame.Viewer(host);
     // A dead or notarget viewer (spectating, in a cut-scene) gets exactly
     // what the game packed.
-    if (!IsAlive())
-        return 0;
-    EffectOwner owner;
-    if (!FindEffectOwner(ent, &owner))
-        return 0;
-    hookResult = MRES_OVERRIDE;
-    return DecideForLivingViewer(*this, state, ent, owner.slot, owner.isDot, nullptr);
+    if (!frame.IsAlive(*viewer))
+        return NoOpinion();
+
+    SetMetaResult(MRES_OVERRIDE);
+    return Decide(*viewer, frame, state, ent, owner);
 }
 
-int AddToFullPack_Post(entity_state_t* state, int /*e*/, edict_t* ent, edict_t* host,
-                       int /*hostflags*/, int player, unsigned char* /*pSet*/) {
+int AddToFullPack_Post(entity_state_t* state, int e, edict_t* ent, edict_t* host, int /*hostflags*/,
+                       int player, unsigned char* /*pSet*/) {
     if (!IsMultiplayer() || !g_Settings.lasersOn) {
         SetMetaResult(MRES_IGNORED);
         return 1;
     }
-    // The side-effect-free tests of FilterPackedEntity, cheapest and most
-    // telling first: in any order they give the same outcome as looking up
-    // the viewer first (no opinion, 0). Almost every entity leaves at the
-    // index.
-    const int holder = player == 0 && ent != nullptr ? FindEffectHolder(ent) : -1;
-    if (__builtin_expect(holder < 0, 1) || !GameSendsIt()) {
-        SetMetaResult(MRES_IGNORED);
-        return 0;
-    }
-
-    bool isDot = EffectHolderIsDot(holder);
-    PlayerSlot* owner = &g_Players[EffectHolderSlot(holder)];
-    if (__builtin_expect(EffectHolderEntity(holder) != ent, 0)) {
-        owner = SearchedOwner(ent, &isDot);
-        if (owner == nullptr) {
-            SetMetaResult(MRES_IGNORED);
-            return 0;
-        }
-    }
-    PlayerSlot* viewer = GetViewerSlot(host);
-    // The viewer's slot is not slot 0, so the look-up found host present.
-    if (__builtin_expect(!viewer->active, 0) || __builtin_expect(!viewer->IsAlive(host), 0)) {
-        if (viewer->active)
-            viewer->hookResult = MRES_IGNORED;
-        SetMetaResult(MRES_IGNORED);
-        return 0;
-    }
-    viewer->hookResult = MRES_OVERRIDE;
-    const int send = DecideForLivingViewer(*viewer, state, ent, owner, isDot, host);
-    SetMetaResult(MRES_OVERRIDE);
-    return send;
+    return FilterPackedEntity(state, e, ent, host, player);
 }

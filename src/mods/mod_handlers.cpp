@@ -5,10 +5,6 @@
 #include "laser/player_slot.h"
 #include "platform/platform.h"
 
-bool IsUsableSlot(const PlayerSlot* slot) {
-    return slot != nullptr && slot->active && !IsMissingEntity(slot->edict);
-}
-
 const char* PlayerModel(const PlayerSlot* slot) {
     if (!IsUsableSlot(slot))
         return "";
@@ -25,8 +21,12 @@ const char* UsableSlotModel(const PlayerSlot* slot) {
     return model ? model : "";
 }
 
-// Without known sides, everybody is on everybody's side.
-bool CMODDefault::IsTeammate(PlayerSlot*, PlayerSlot*) {
+// Without known sides, everybody is on everybody's side; nothing is read.
+int32_t CMODDefault::SideOf(const PlayerSlot&) {
+    return 0;
+}
+
+bool CMODDefault::SameSide(int32_t, int32_t) {
     return true;
 }
 

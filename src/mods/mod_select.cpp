@@ -5,6 +5,7 @@
 #include <new>
 
 #include "config/game_dir.h"
+#include "laser/frame_view.h"
 #include "mods/mod_handlers.h"
 #include "platform/platform.h"
 
@@ -106,9 +107,12 @@ CBaseMODHandler* CreateCtfModHandler() {
 void ReplaceModHandler(CBaseMODHandler* handler) {
     ReleaseHandler(g_ModHandler);
     g_ModHandler = handler;
+    // Sides read by the old handler's rule mean nothing to the new one.
+    ForgetFrameView();
 }
 
 void DestroyModHandler() {
     ReleaseHandler(g_ModHandler);
     g_ModHandler = nullptr;
+    ForgetFrameView();
 }

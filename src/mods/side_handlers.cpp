@@ -8,17 +8,12 @@ namespace {
 
 constexpr int kSideUnknown = 0;
 
-// The one team rule of both mods, given the mod's way of reading a side. A
-// side that the model does not tell decides alone: the other model need not
-// be looked up.
-bool SameSideByModel(PlayerSlot* first, PlayerSlot* second, int (*sideOf)(const char*)) {
-    if (!IsUsableSlot(first) || !IsUsableSlot(second))
+// The one team rule of both mods: a side that the model does not tell is
+// everybody's friend, but a player who is not usable is nobody's.
+bool SameSideByModel(int32_t first, int32_t second) {
+    if (first == kNoSide || second == kNoSide)
         return false;
-    const int firstSide = sideOf(UsableSlotModel(first));
-    if (firstSide == kSideUnknown)
-        return true;
-    const int secondSide = sideOf(UsableSlotModel(second));
-    return secondSide == kSideUnknown || firstSide == secondSide;
+    return first == kSideUnknown || second == kSideUnknown || first == second;
 }
 
 }  // namespace
@@ -42,8 +37,12 @@ int CMOD_CounterStrike::SideOf(const char* model) {
     }
 }
 
-bool CMOD_CounterStrike::IsTeammate(PlayerSlot* first, PlayerSlot* second) {
-    return SameSideByModel(first, second, SideOf);
+int32_t CMOD_CounterStrike::SideOf(const PlayerSlot& slot) {
+    return SideOf(UsableSlotModel(&slot));
+}
+
+bool CMOD_CounterStrike::SameSide(int32_t first, int32_t second) {
+    return SameSideByModel(first, second);
 }
 
 bool CMOD_CounterStrike::MayShowLaser(PlayerSlot*) {
@@ -58,8 +57,12 @@ int CMOD_OP4CTF::SideOf(const char* model) {
     return (model[0] == 'c' || model[0] == 'o') ? 1 : 2;
 }
 
-bool CMOD_OP4CTF::IsTeammate(PlayerSlot* first, PlayerSlot* second) {
-    return SameSideByModel(first, second, SideOf);
+int32_t CMOD_OP4CTF::SideOf(const PlayerSlot& slot) {
+    return SideOf(UsableSlotModel(&slot));
+}
+
+bool CMOD_OP4CTF::SameSide(int32_t first, int32_t second) {
+    return SameSideByModel(first, second);
 }
 
 bool CMOD_OP4CTF::MayShowLaser(PlayerSlot*) {

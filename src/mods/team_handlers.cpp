@@ -4,7 +4,6 @@
 
 #include "laser/player_slot.h"
 #include "mods/mod_handlers.h"
-#include "mods/same_team.h"
 #include "platform/platform.h"
 
 namespace {
@@ -14,20 +13,6 @@ int32_t TeamOf(const PlayerSlot* slot) {
 }
 
 }  // namespace
-
-namespace {
-
-bool UsableKnowing(const PlayerSlot* slot, const edict_t* present) {
-    if (slot == nullptr || !slot->active)
-        return false;
-    return (present != nullptr && slot->edict == present) || !IsMissingEntity(slot->edict);
-}
-
-}  // namespace
-
-bool BothSlotsUsable(const PlayerSlot* first, const PlayerSlot* second, const edict_t* present) {
-    return UsableKnowing(first, present) && UsableKnowing(second, present);
-}
 
 // Only teams 1 to 4 have masks; any other team number (spectators, 0, or a
 // mod's own extra teams) has no allies and is nobody's ally, so the lookup
@@ -39,33 +24,43 @@ bool TeamsAllied(int32_t firstTeam, int32_t secondTeam) {
     return ((mask >> (secondTeam - 1)) & 1u) != 0;
 }
 
+// A team number is its own side. (The one number that cannot be, INT32_MIN,
+// is taken for "not usable": such a player is nobody's teammate.)
+int32_t CMOD_TFC::SideOf(const PlayerSlot& slot) {
+    return TeamOf(&slot);
+}
+
 // The alliance is the first player's view of the second: a map may make
-// team 1 an ally of team 3 without the reverse. As for the plain team rule,
-// the teams are compared before the engine's world test.
-bool CMOD_TFC::IsTeammate(PlayerSlot* first, PlayerSlot* second) {
-    const edict_t* a = HeldEntity(first);
-    const edict_t* b = HeldEntity(second);
-    if (a == nullptr || b == nullptr)
+// team 1 an ally of team 3 without the reverse. The masks are read now: they
+// are the map's.
+bool CMOD_TFC::SameSide(int32_t first, int32_t second) {
+    if (first == kNoSide || second == kNoSide)
         return false;
-    const int32_t firstTeam = a->v.team;
-    const int32_t secondTeam = b->v.team;
-    return (firstTeam == secondTeam || TeamsAllied(firstTeam, secondTeam)) && BothSlotsUsable(first, second);
+    return first == second || TeamsAllied(first, second);
 }
 
 bool CMOD_TFC::MayShowLaser(PlayerSlot*) {
     return true;
 }
 
-bool CMOD_DOD::IsTeammate(PlayerSlot* first, PlayerSlot* second) {
-    return BothUsableAndSameTeam(first, second);
+int32_t CMOD_DOD::SideOf(const PlayerSlot& slot) {
+    return TeamOf(&slot);
+}
+
+bool CMOD_DOD::SameSide(int32_t first, int32_t second) {
+    return first != kNoSide && first == second;
 }
 
 bool CMOD_DOD::MayShowLaser(PlayerSlot*) {
     return true;
 }
 
-bool CMOD_NS::IsTeammate(PlayerSlot* first, PlayerSlot* second) {
-    return BothUsableAndSameTeam(first, second);
+int32_t CMOD_NS::SideOf(const PlayerSlot& slot) {
+    return TeamOf(&slot);
+}
+
+bool CMOD_NS::SameSide(int32_t first, int32_t second) {
+    return first != kNoSide && first == second;
 }
 
 // Team 0 is the ready room; the commander looks down on the map from his

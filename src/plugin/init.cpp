@@ -27,6 +27,7 @@ void InitPlugin() {
     ResetSettingsToStartValues();
     g_AmmoIdIsFlag = false;
     g_BeamModelIndex = 0;
+    g_EffectNames = EffectNames();
 
     SelectModHandler();
 }

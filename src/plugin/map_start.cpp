@@ -8,8 +8,12 @@
 #include "plugin/init.h"
 
 void StartMap() {
-    g_BeamModelIndex = g_engfuncs.pfnPrecacheModel(g_BeamSpritePath);
-    g_engfuncs.pfnPrecacheModel(g_DotSpritePath);
+    // Stock engines keep the very pointer handed to the precache for the
+    // rest of the map, and SetModel compares against it: hand them strings
+    // they own, which outlive this library should it be unloaded by force.
+    AllocateEffectNames();
+    g_BeamModelIndex = g_engfuncs.pfnPrecacheModel(STRING(g_EffectNames.beamSprite));
+    g_engfuncs.pfnPrecacheModel(STRING(g_EffectNames.dotSprite));
     ResetPlayerSlots();
     // Just below the map's start time, so the map's first frame polls.
     g_NextPollTime = gpGlobals->time - 0.01f;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -308,9 +309,14 @@ TEST(EffectEntities, AGameWithoutTheEffectClassesGetsNoLaserUntilItHasThem) {
     EXPECT_EQ(s.server.hooks().Last(&DLL_FUNCTIONS::pfnPlayerPostThink), MRES_HANDLED);
     EXPECT_TRUE(s.server.engine().errors().empty()) << ::testing::PrintToString(s.server.engine().errors());
 
+    // Every refused request took an edict for a moment, so the tries come
+    // within the creation budget: three in half a second, then the next
+    // half second.
     s.server.game().set_refuse_effect_classes(false);
     s.server.RunFrame();
-    EXPECT_TRUE(s.ShowsLaser(1)) << "each frame tries again";
+    EXPECT_FALSE(s.ShowsLaser(1)) << "the budget of the half second is spent";
+    s.server.RunFor(0.5f);
+    EXPECT_TRUE(s.ShowsLaser(1)) << "tried again once the half second is over";
 }
 
 // The other laser plug-in's cvars are switched off at every poll, so how
@@ -424,16 +430,21 @@ TEST(EffectLifetime, AfterEveryPollOnlyLivingPlayersHoldEffects) {
     poll("the rest leave", 0);
 }
 
-// Metamod unloads the library right after an accepted detach, so the
-// entities whose names point into it must be on their way out.
+// Metamod unloads the library right after an accepted detach: nothing would
+// move the lasers any more, so they must be on their way out.
 TEST(Detach, AnAcceptedDetachMarksEveryEffectEntityAndNothingElse) {
     ScenarioServer s("cstrike");
     s.MapLoads(e2e::RangeMap().Window({500, 2000, -100}, {502, 2100, 100}, kRenderTransTexture, 100));
     s.JoinsWithLaser(1);
     s.BotJoinsWithLaser(2);
     s.server.RunFrame();
-    const std::vector<edict_t*> effects = s.server.EntitiesWithPluginStrings();
+    std::vector<edict_t*> effects = s.server.EntitiesOfClass("beam");
+    for (edict_t* e : s.server.EntitiesOfClass("func_wall"))
+        if (std::strcmp(s.server.engine().Str(e->v.model), "sprites/dot.spr") == 0)
+            effects.push_back(e);
     ASSERT_EQ(effects.size(), 4u);
+    // The engine keeps their names in strings of its own.
+    EXPECT_TRUE(s.server.EntitiesWithPluginStrings().empty());
     std::vector<edict_t*> others;
     for (int i = 0; i < s.server.engine().edicts().count(); ++i) {
         edict_t* e = s.server.Entity(i);

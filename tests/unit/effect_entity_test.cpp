@@ -35,7 +35,9 @@ TEST_F(BeamTest, FirstUpdateCreatesTheEntityWithItsFixedFields) {
     EXPECT_EQ(v.animtime, 255.0f);
     EXPECT_EQ(v.flags & FL_CUSTOMENTITY, FL_CUSTOMENTITY);
     EXPECT_EQ(v.body, 0);
-    EXPECT_EQ(STRING(v.model), g_BeamSpritePath);  // our own string, by address
+    // The engine's own copy of the name, which outlives the library.
+    EXPECT_EQ(v.model, g_EffectNames.beamSprite);
+    EXPECT_STREQ(STRING(v.model), "sprites/laserbeam.spr");
     EXPECT_EQ(v.modelindex, 17);
     EXPECT_EQ(beam.brightness, 75);
 }
@@ -219,7 +221,7 @@ TEST_F(DotTest, FirstUpdateCreatesTheEntityAndWritesEveryField) {
     EXPECT_EQ(v.rendermode, kRenderGlow);
     EXPECT_EQ(v.renderfx, kRenderFxNoDissipation);
     ASSERT_EQ(engine.setModelPointers.size(), 1u);
-    EXPECT_EQ(engine.setModelPointers[0], g_DotSpritePath);
+    EXPECT_EQ(engine.setModelPointers[0], STRING(g_EffectNames.dotSprite));  // the engine's copy
     EXPECT_STREQ(engine.setModelPaths[0].c_str(), "sprites/dot.spr");
 
     EXPECT_EQ(dot.brightness, 75);

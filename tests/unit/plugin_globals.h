@@ -18,7 +18,8 @@
 #include "config/weapon_profiles.h"
 #include "laser/chat_toggle.h"
 #include "laser/effect_entity.h"
-#include "laser/effect_index.h"
+#include "laser/frame_view.h"
+#include "laser/laser_entities.h"
 #include "laser/mod_handler.h"
 #include "laser/player_slot.h"
 #include "laser/switch_poll.h"
@@ -29,7 +30,9 @@
 
 struct PluginGlobals {
     PlayerSlot players[kSlotCount];
-    EffectIndexEntry effectIndex[kEffectIndexSize];
+    LaserEntity laserEntities[kLaserEntityTableSize];
+    FrameView frameView;
+    EffectNames effectNames;
     LaserSettings settings;
     cvar_t cvars[kCvarCount + 1];
     WeaponProfile profiles[kWeaponProfileCount];
@@ -54,10 +57,10 @@ struct PluginGlobals {
 
     static PluginGlobals Save() {
         PluginGlobals s;
-        // The copies live outside g_Players, so copying into them leaves the
-        // plug-in's index of laser entities alone.
         std::copy(g_Players, g_Players + kSlotCount, s.players);
-        std::memcpy(s.effectIndex, g_EffectIndex, sizeof(s.effectIndex));
+        std::copy(g_LaserEntities, g_LaserEntities + kLaserEntityTableSize, s.laserEntities);
+        s.frameView = g_FrameView;
+        s.effectNames = g_EffectNames;
         s.settings = g_Settings;
         std::copy(g_Cvars, g_Cvars + kCvarCount + 1, s.cvars);
         std::copy(g_WeaponProfiles, g_WeaponProfiles + kWeaponProfileCount, s.profiles);
@@ -89,7 +92,9 @@ struct PluginGlobals {
             DestroyModHandler();
         g_ModHandler = modHandler;
         std::copy(players, players + kSlotCount, g_Players);
-        std::memcpy(g_EffectIndex, effectIndex, sizeof(effectIndex));
+        std::copy(laserEntities, laserEntities + kLaserEntityTableSize, g_LaserEntities);
+        g_FrameView = frameView;
+        g_EffectNames = effectNames;
         g_Settings = settings;
         std::copy(cvars, cvars + kCvarCount + 1, g_Cvars);
         std::copy(profiles, profiles + kWeaponProfileCount, g_WeaponProfiles);

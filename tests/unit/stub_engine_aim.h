@@ -5,6 +5,7 @@
 // the plug-in state these tests change.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -15,6 +16,9 @@
 #include "config/settings.h"
 #include "config/weapon_profiles.h"
 #include "laser/chat_toggle.h"
+#include "laser/effect_entity.h"
+#include "laser/frame_view.h"
+#include "laser/laser_entities.h"
 #include "laser/mod_handler.h"
 #include "laser/player_slot.h"
 #include "platform/platform.h"
@@ -168,6 +172,7 @@ public:
         g_engfuncs.pfnTraceLine = &TraceLine;
         g_engfuncs.pfnCreateNamedEntity = &CreateNamedEntity;
         g_engfuncs.pfnSetModel = &SetModel;
+        g_engfuncs.pfnAllocString = &AllocString;
         g_engfuncs.pfnSetSize = &SetSize;
         g_engfuncs.pfnSetOrigin = &SetOrigin;
         g_engfuncs.pfnCVarGetString = &CVarGetString;
@@ -270,10 +275,15 @@ private:
         if (s.nextFree >= kEdictCount)
             return nullptr;
         edict_t* e = &s.edicts[s.nextFree++];
+        // A reused edict carries a new serial number, as the engine's do.
+        const int serial = e->serialnumber + 1;
         *e = edict_t{};
+        e->serialnumber = serial;
         return e;
     }
     static void SetModel(edict_t* e, const char* model) { e->v.model = S().AddString(model); }
+    // Made at every map start; not counted among the calls a test watches.
+    static int AllocString(const char* text) { return Current()->AddString(text); }
     static void SetSize(edict_t* e, const float* mins, const float* maxs) {
         S();
         e->v.mins = Vector(mins);
@@ -320,22 +330,29 @@ public:
     std::vector<std::pair<PlayerSlot*, PlayerSlot*>> teammateQuestions;
     int mayShowQuestions = 0;
 
-    bool IsTeammate(PlayerSlot* first, PlayerSlot* second) override {
-        teammateQuestions.emplace_back(first, second);
+    // Each slot's side is its own number, so a question names the two slots.
+    int32_t SideOf(const PlayerSlot& slot) override { return static_cast<int32_t>(&slot - g_Players); }
+    bool SameSide(int32_t first, int32_t second) override {
+        teammateQuestions.emplace_back(SlotOfSide(first), SlotOfSide(second));
         return teammates;
     }
     bool MayShowLaser(PlayerSlot*) override {
         ++mayShowQuestions;
         return mayShow;
     }
+
+private:
+    static PlayerSlot* SlotOfSide(int32_t side) { return side >= 0 && side < kSlotCount ? &g_Players[side] : nullptr; }
 };
 
 // Saves the plug-in's global state the laser tests change and puts it back.
 class SavedPluginState {
 public:
     SavedPluginState()
-        : settings_(g_Settings), modHandler_(g_ModHandler), textMsgId_(g_TextMsgId) {
+        : settings_(g_Settings), modHandler_(g_ModHandler), textMsgId_(g_TextMsgId),
+          frameView_(g_FrameView), effectNames_(g_EffectNames) {
         std::memcpy(profiles_, g_WeaponProfiles, sizeof(profiles_));
+        std::copy(g_LaserEntities, g_LaserEntities + kLaserEntityTableSize, laserEntities_);
         for (int i = 0; i < kSlotCount; ++i)
             slots_[i] = g_Players[i];
     }
@@ -343,6 +360,9 @@ public:
         g_Settings = settings_;
         g_ModHandler = modHandler_;
         g_TextMsgId = textMsgId_;
+        g_FrameView = frameView_;
+        g_EffectNames = effectNames_;
+        std::copy(laserEntities_, laserEntities_ + kLaserEntityTableSize, g_LaserEntities);
         std::memcpy(g_WeaponProfiles, profiles_, sizeof(profiles_));
         for (int i = 0; i < kSlotCount; ++i)
             g_Players[i] = slots_[i];
@@ -352,6 +372,9 @@ private:
     LaserSettings settings_;
     CBaseMODHandler* modHandler_;
     int32_t textMsgId_;
+    FrameView frameView_;
+    EffectNames effectNames_;
+    LaserEntity laserEntities_[kLaserEntityTableSize];
     WeaponProfile profiles_[kWeaponProfileCount];
     PlayerSlot slots_[kSlotCount];
 };
@@ -364,6 +387,8 @@ inline void ResetLaserState() {
         slot.active = false;
         slot.edict = nullptr;
         slot.index = i;
+        slot.beam.Forget();
+        slot.dot.Forget();
         slot.beam = CBeamHandler();
         slot.dot = CDotHandler();
         slot.showLasers = true;
@@ -384,6 +409,9 @@ inline void ResetLaserState() {
     g_Settings.debugLevel = 0;
     g_ModHandler = nullptr;
     g_TextMsgId = 0;
+    ClearLaserEntities();
+    ForgetFrameView();
+    AllocateEffectNames();
 }
 
 // Takes `entity` into its slot as the client hooks would.

@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +23,8 @@
 #include "config/settings.h"
 #include "config/weapon_profiles.h"
 #include "laser/effect_entity.h"
+#include "laser/frame_view.h"
+#include "laser/laser_entities.h"
 #include "laser/player_slot.h"
 #include "laser/switch_poll.h"
 #include "laser/weapon_watcher.h"
@@ -56,6 +60,7 @@ struct StubEngine {
     std::vector<const char*> setModelPointers;
 
     std::map<std::string, StubCvar> cvars;
+    std::deque<std::string> strings;  // what pfnAllocString was given
     int curWeaponMsgId = 77;
     int userMsgQueries = 0;
 
@@ -97,10 +102,19 @@ inline edict_t* CreateNamedEntity(string_t className) {
     if (g_Stub->createFails || g_Stub->nextFree >= kEntityCount)
         return nullptr;
     edict_t* e = &g_Stub->edicts[g_Stub->nextFree++];
+    // A reused edict carries a new serial number, as the engine's do.
+    const int serial = e->serialnumber + 1;
     *e = edict_t{};
+    e->serialnumber = serial;
     e->v.classname = className;
     e->v.pContainingEntity = e;
     return e;
+}
+
+inline int AllocString(const char* text) {
+    Note(std::string("AllocString ") + text);
+    g_Stub->strings.emplace_back(text);
+    return MAKE_STRING(g_Stub->strings.back().c_str());
 }
 
 inline void SetModel(edict_t* e, const char* model) {
@@ -208,6 +222,9 @@ protected:
         savedCurWeaponMsgId_ = g_CurWeaponMsgId;
         for (int i = 0; i < kSlotCount; ++i)
             savedPlayers_[i] = g_Players[i];
+        std::copy(g_LaserEntities, g_LaserEntities + kLaserEntityTableSize, savedLaserEntities_);
+        savedFrameView_ = g_FrameView;
+        savedEffectNames_ = g_EffectNames;
 
         laser_stub::g_Stub = &engine;
         engine.globals.pStringBase = kStringBase;
@@ -218,6 +235,7 @@ protected:
         enginefuncs_t& f = engine.funcs;
         f.pfnCreateNamedEntity = laser_stub::CreateNamedEntity;
         f.pfnSetModel = laser_stub::SetModel;
+        f.pfnAllocString = laser_stub::AllocString;
         f.pfnSetSize = laser_stub::SetSize;
         f.pfnSetOrigin = laser_stub::SetOrigin;
         f.pfnEntOffsetOfPEntity = laser_stub::EntOffsetOfPEntity;
@@ -240,6 +258,7 @@ protected:
         g_NextPollTime = 0.0f;
         g_MessageWatcher = nullptr;
         g_CurWeaponMsgId = 0;
+        AllocateEffectNames();  // as every map start does
         ResetPlayerSlots();
         engine.calls.clear();
     }
@@ -247,6 +266,9 @@ protected:
     void TearDown() override {
         for (int i = 0; i < kSlotCount; ++i)
             g_Players[i] = savedPlayers_[i];
+        std::copy(savedLaserEntities_, savedLaserEntities_ + kLaserEntityTableSize, g_LaserEntities);
+        g_FrameView = savedFrameView_;
+        g_EffectNames = savedEffectNames_;
         g_CurWeaponMsgId = savedCurWeaponMsgId_;
         g_MessageWatcher = savedWatcher_;
         g_NextPollTime = savedNextPollTime_;
@@ -291,4 +313,7 @@ private:
     CBaseMessageHandler* savedWatcher_ = nullptr;
     int32_t savedCurWeaponMsgId_ = 0;
     std::array<PlayerSlot, kSlotCount> savedPlayers_;
+    LaserEntity savedLaserEntities_[kLaserEntityTableSize];
+    FrameView savedFrameView_;
+    EffectNames savedEffectNames_;
 };

@@ -40,15 +40,16 @@ protected:
         other = engine.Player(2, Vector(-300.0f, 0.0f, 0.0f));
         viewerSlot = &aimstub::Activate(viewer, 1);
         otherSlot = &aimstub::Activate(other, 2);
-        viewerSlot->beam.entity = ownBeam;
-        viewerSlot->dot.entity = ownDot;
-        otherSlot->beam.entity = otherBeam;
-        otherSlot->dot.entity = otherDot;
+        viewerSlot->beam.Hold(ownBeam);
+        viewerSlot->dot.Hold(ownDot);
+        otherSlot->beam.Hold(otherBeam);
+        otherSlot->dot.Hold(otherDot);
         // The viewer's beam ends on its gun: another slot's end entity.
         viewerSlot->beam.endEntity = viewer;
         ownBeam->v.angles = Vector(100.0f, 200.0f, -50.0f);
         ownBeam->v.origin = Vector(400.0f, 400.0f, 400.0f);
         ownDot->v.origin = Vector(400.0f, 400.0f, 400.0f);
+        engine.engineCalls = 0;
     }
 
     void FillState() {
@@ -341,95 +342,12 @@ TEST_F(ReaimTest, NaNViewAngleIsHarmless) {
     EXPECT_EQ(gpMetaGlobals->mres, MRES_OVERRIDE);
 }
 
-// --- The slot operation on its own ---------------------------------------------------
-
-TEST_F(VisibilityTest, FilterPackedEntityDecidesLikeTheHook) {
-    g_Settings.enemySees = false;
-    mod.teammates = false;
-    struct Row {
-        edict_t* ent;
-        int player;
-        int sent;
-        META_RES result;
-    } rows[] = {
-        {crate, 0, 0, MRES_IGNORED},
-        {other, 1, 0, MRES_IGNORED},
-        {otherDot, 0, 0, MRES_OVERRIDE},  // an enemy's
-        {ownDot, 0, 1, MRES_OVERRIDE},
-    };
-    for (const Row& row : rows) {
-        FillState();
-        viewerSlot->hookResult = MRES_UNSET;
-        EXPECT_EQ(viewerSlot->FilterPackedEntity(&state, 0, row.ent, 0, row.player, nullptr),
-                  row.sent);
-        EXPECT_EQ(viewerSlot->hookResult, row.result);
-    }
-}
-
-// --- Owner look-up and the enemy test --------------------------------------------------
-
-TEST_F(VisibilityTest, FindEffectOwnerNamesSlotAndKind) {
-    EffectOwner owner;
-    ASSERT_TRUE(FindEffectOwner(otherBeam, &owner));
-    EXPECT_EQ(owner.slot, otherSlot);
-    EXPECT_TRUE(owner.isBeam);
-    EXPECT_FALSE(owner.isDot);
-
-    ASSERT_TRUE(FindEffectOwner(ownDot, &owner));
-    EXPECT_EQ(owner.slot, viewerSlot);
-    EXPECT_FALSE(owner.isBeam);
-    EXPECT_TRUE(owner.isDot);
-}
-
-TEST_F(VisibilityTest, FindEffectOwnerClearsTheOwnerWhenNothingMatches) {
-    EffectOwner owner;
-    owner.slot = otherSlot;
-    owner.isBeam = owner.isDot = true;
-    EXPECT_FALSE(FindEffectOwner(crate, &owner));
-    EXPECT_EQ(owner.slot, nullptr);
-    EXPECT_FALSE(owner.isBeam);
-    EXPECT_FALSE(owner.isDot);
-}
-
 TEST_F(VisibilityTest, NullEntityIsNoLaserThoughEmptyHandlersHoldNull) {
-    EffectOwner owner;
-    EXPECT_FALSE(FindEffectOwner(nullptr, &owner));
-    EXPECT_EQ(owner.slot, nullptr);
     FillState();
     gpMetaGlobals->mres = MRES_UNSET;
     AddToFullPack_Post(&state, 0, nullptr, viewer, 0, 0, nullptr);
     EXPECT_EQ(gpMetaGlobals->mres, MRES_IGNORED);
     ExpectStateUntouched();
-}
-
-TEST_F(VisibilityTest, FindEffectOwnerTakesTheFirstMatchInSlotOrderBeamFirst) {
-    // Never the case on a running server, but the answer is fixed: lowest
-    // slot first, a slot's beam before its dot.
-    g_Players[5].beam.entity = otherDot;
-    g_Players[7].dot.entity = ownBeam;
-    g_Players[7].beam.entity = ownBeam;
-    EffectOwner owner;
-    ASSERT_TRUE(FindEffectOwner(otherDot, &owner));
-    EXPECT_EQ(owner.slot, otherSlot);
-    EXPECT_TRUE(owner.isDot);
-
-    viewerSlot->beam.entity = nullptr;
-    ASSERT_TRUE(FindEffectOwner(ownBeam, &owner));
-    EXPECT_EQ(owner.slot, &g_Players[7]);
-    EXPECT_TRUE(owner.isBeam);
-    EXPECT_FALSE(owner.isDot);
-}
-
-TEST_F(VisibilityTest, IsEnemyOfAsksTheModHandlerViewerFirst) {
-    mod.teammates = true;
-    EXPECT_FALSE(IsEnemyOf(viewerSlot, otherSlot));
-    mod.teammates = false;
-    EXPECT_TRUE(IsEnemyOf(viewerSlot, otherSlot));
-    ASSERT_EQ(mod.teammateQuestions.size(), 2u);
-    EXPECT_EQ(mod.teammateQuestions[1].first, viewerSlot);
-    EXPECT_EQ(mod.teammateQuestions[1].second, otherSlot);
-    g_ModHandler = nullptr;
-    EXPECT_FALSE(IsEnemyOf(viewerSlot, otherSlot));
 }
 
 }  // namespace

@@ -1,0 +1,25 @@
+#include "laser/frame_view.h"
+
+#include "laser/mod_handler.h"
+
+FrameView g_FrameView;
+
+void RefreshFrameView() {
+    FrameView& frame = g_FrameView;
+    frame.valid = true;
+    frame.time = gpGlobals->time;
+    frame.host = nullptr;
+    frame.viewer = nullptr;
+    CBaseMODHandler* handler = g_ModHandler;
+    for (int i = 0; i < kSlotCount; ++i) {
+        const PlayerSlot& slot = g_Players[i];
+        if (!IsUsableSlot(&slot))
+            frame.sides[i] = kNoSide;
+        else
+            frame.sides[i] = handler != nullptr ? handler->SideOf(slot) : 0;
+    }
+}
+
+void ForgetFrameView() {
+    g_FrameView = FrameView();
+}

@@ -1,0 +1,54 @@
+// What every decision of one server frame's packing shares, found once per
+// frame: each player's side under the running mod's team rule, and the slot
+// of the client whose update is being built. A frame is told by the server
+// time: the game changes a team or a model before the packing, so a change
+// always shows at a later server time. (A paused server's time stands still;
+// a change made during a pause shows when play resumes.)
+#pragma once
+
+#include <cstdint>
+
+#include "laser/mod_handler.h"
+#include "laser/player_slot.h"
+#include "platform/platform.h"
+#include "sdk/sdk.h"
+
+struct FrameView {
+    bool valid = false;  // false: nothing read yet on this map
+    float time = 0.0f;   // the server time the sides were read at
+    // The last client asked about, and its slot (the engine packs one
+    // client's entities in a row).
+    const edict_t* host = nullptr;
+    PlayerSlot* viewer = nullptr;
+    int32_t sides[kSlotCount] = {};
+
+    int32_t SideOf(const PlayerSlot& slot) const { return sides[&slot - g_Players]; }
+
+    // GetPlayerSlot of `client`, asked of the engine once per client and frame.
+    PlayerSlot* Viewer(const edict_t* client) {
+        if (client != host) {
+            host = client;
+            viewer = GetPlayerSlot(client);
+        }
+        return viewer;
+    }
+
+    // IsAlive of a slot: its world test is the frame's, the rest is read now.
+    bool IsAlive(const PlayerSlot& slot) const {
+        return slot.active && SideOf(slot) != kNoSide && slot.IsAliveEntity();
+    }
+};
+
+extern EMB_INTERNAL FrameView g_FrameView;
+
+// Reads the sides of every slot for the current server time.
+void RefreshFrameView();
+// Drops what was read (map start, a new mod handler).
+void ForgetFrameView();
+
+// The frame's data, read anew when the server time has moved on.
+inline FrameView& ThisFrame() {
+    if (__builtin_expect(!g_FrameView.valid || g_FrameView.time != gpGlobals->time, 0))
+        RefreshFrameView();
+    return g_FrameView;
+}

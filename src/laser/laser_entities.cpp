@@ -1,0 +1,64 @@
+#include "laser/laser_entities.h"
+
+#include "laser/effect_entity.h"
+#include "laser/player_slot.h"
+
+// Zero-initialised: no laser exists when the library is loaded.
+LaserEntity g_LaserEntities[kLaserEntityTableSize];
+
+namespace {
+
+// The slot that embeds `handler`, or null for a handler kept elsewhere.
+// Asked only when a handler takes or drops an entity, which is rare.
+PlayerSlot* SlotOf(const CBaseEffectEntityHandler& handler, bool* isDot) {
+    for (PlayerSlot& slot : g_Players) {
+        if (&handler == &slot.beam || &handler == &slot.dot) {
+            *isDot = &handler == &slot.dot;
+            return &slot;
+        }
+    }
+    return nullptr;
+}
+
+bool InTable(int32_t number) {
+    return number >= 0 && number < kLaserEntityTableSize;
+}
+
+}  // namespace
+
+void ListLaserEntity(const CBaseEffectEntityHandler& handler) {
+    if (handler.entity == nullptr || !InTable(handler.entityNumber))
+        return;
+    bool isDot = false;
+    PlayerSlot* owner = SlotOf(handler, &isDot);
+    if (owner == nullptr)
+        return;
+    g_LaserEntities[handler.entityNumber] = LaserEntity{handler.entity, handler.entitySerial, owner, isDot};
+}
+
+void UnlistLaserEntity(const CBaseEffectEntityHandler& handler) {
+    if (handler.entity == nullptr || !InTable(handler.entityNumber))
+        return;
+    LaserEntity& entry = g_LaserEntities[handler.entityNumber];
+    // A handler still holding an edict that was removed and given to another
+    // handler since must not take that handler's entry away.
+    if (entry.entity == handler.entity && entry.serial == handler.entitySerial)
+        entry = LaserEntity();
+}
+
+void ClearLaserEntities() {
+    for (LaserEntity& entry : g_LaserEntities)
+        entry = LaserEntity();
+}
+
+LaserOwner SearchLaserOwner(const edict_t* ent) {
+    if (ent == nullptr)
+        return LaserOwner();
+    for (PlayerSlot& slot : g_Players) {
+        if (slot.beam.entity == ent && ent->serialnumber == slot.beam.entitySerial)
+            return LaserOwner{&slot, false};
+        if (slot.dot.entity == ent && ent->serialnumber == slot.dot.entitySerial)
+            return LaserOwner{&slot, true};
+    }
+    return LaserOwner();
+}

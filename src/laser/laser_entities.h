@@ -1,0 +1,55 @@
+// The laser entities by entity number, for the visibility filter: the engine
+// asks about every entity packed for every client, every frame, and passes
+// the entity's number along, so one look at the entry of that number tells
+// whether the entity is a laser and whose. The entries are written where a
+// handler takes an entity, lets go of it and at every map start; an entry
+// counts only for the very edict and serial number it was written for.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+#include "sdk/sdk.h"
+
+struct PlayerSlot;
+class CBaseEffectEntityHandler;
+
+struct LaserEntity {
+    const edict_t* entity = nullptr;  // null: no laser has this number
+    int32_t serial = 0;               // the edict's serial number when it was taken
+    PlayerSlot* owner = nullptr;
+    bool isDot = false;
+};
+
+// Numbers of the engine's classic edict limit. A server that allows more
+// still gets the right answer past them, from a search of the slots.
+constexpr int kLaserEntityTableSize = 2048;
+extern EMB_INTERNAL LaserEntity g_LaserEntities[kLaserEntityTableSize];
+
+// Entries for a handler of g_Players taking or dropping its entity; a handler
+// kept anywhere else is never listed. Drop leaves an entry that another
+// handler has taken since alone.
+void ListLaserEntity(const CBaseEffectEntityHandler& handler);
+void UnlistLaserEntity(const CBaseEffectEntityHandler& handler);
+// Empties the table (map start).
+void ClearLaserEntities();
+
+// Who owns a laser entity; a null slot: the entity is no laser.
+struct LaserOwner {
+    PlayerSlot* slot = nullptr;
+    bool isDot = false;
+};
+
+// The search of the slots (index order, beam before dot) for an entity whose
+// number lies past the table.
+LaserOwner SearchLaserOwner(const edict_t* ent);
+
+// The owner of packed entity `ent`, whose entity number is `e`.
+inline LaserOwner FindLaserOwner(int e, const edict_t* ent) {
+    if (__builtin_expect(static_cast<unsigned>(e) >= static_cast<unsigned>(kLaserEntityTableSize), 0))
+        return SearchLaserOwner(ent);
+    const LaserEntity& entry = g_LaserEntities[e];
+    if (__builtin_expect(entry.entity != ent, 1) || ent == nullptr || ent->serialnumber != entry.serial)
+        return LaserOwner();
+    return LaserOwner{entry.owner, entry.isDot};
+}
