@@ -5,7 +5,10 @@
 namespace host {
 
 EdictTable::EdictTable(int maxClients)
-    : edicts_(new edict_t[kMaxEdicts]), maxClients_(maxClients), count_(maxClients + 1) {
+    : edicts_(new edict_t[kMaxEdicts]),
+      maxClients_(maxClients),
+      count_(maxClients + 1),
+      limit_(DefaultEdictLimit(maxClients)) {
     std::memset(static_cast<void*>(edicts_.get()), 0, sizeof(edict_t) * kMaxEdicts);
     for (int i = 0; i < kMaxEdicts; ++i) {
         edicts_[i].free = 1;
@@ -39,16 +42,28 @@ void EdictTable::Clear(edict_t* edict, int index) {
     edict->pvPrivateData = nullptr;
 }
 
+void EdictTable::set_limit(int edicts) {
+    limit_ = edicts < maxClients_ + 1 ? maxClients_ + 1 : edicts > kMaxEdicts ? kMaxEdicts : edicts;
+}
+
+bool EdictTable::Reusable(const edict_t* e, float now) const {
+    if (!e->free)
+        return false;
+    if (e->freetime < kEarlyFreeTime)
+        return true;
+    return reuseDelay_ <= 0.0f || now - e->freetime > reuseDelay_;
+}
+
 edict_t* EdictTable::Alloc(float now) {
     for (int i = maxClients_ + 1; i < count_; ++i) {
         edict_t* e = &edicts_[i];
-        if (e->free && now - e->freetime >= reuseDelay_) {
+        if (Reusable(e, now)) {
             Clear(e, i);
             e->free = 0;
             return e;
         }
     }
-    if (count_ >= kMaxEdicts)
+    if (count_ >= limit_)
         return nullptr;
     edict_t* e = &edicts_[count_++];
     Clear(e, count_ - 1);
@@ -77,6 +92,14 @@ void EdictTable::Free(edict_t* edict, float now) {
     ++edict->serialnumber;
 }
 
+int EdictTable::HeldCount(float now) const {
+    int held = 0;
+    for (int i = 0; i < count_; ++i)
+        if (!edicts_[i].free || (i > maxClients_ && !Reusable(&edicts_[i], now)))
+            ++held;
+    return held;
+}
+
 int EdictTable::FreeKilled(float now) {
     int freed = 0;
     for (int i = 1; i < count_; ++i) {
@@ -93,9 +116,10 @@ void EdictTable::FreeAllButPlayers(float now) {
     for (int i = maxClients_ + 1; i < count_; ++i)
         Free(&edicts_[i], now);
     Free(&edicts_[0], now);
-    // Freed at a map change, the old map's edicts are fair game at once.
+    // The next map starts with a fresh array: its edicts are free from time
+    // 0, so they are taken at once.
     for (int i = maxClients_ + 1; i < count_; ++i)
-        edicts_[i].freetime = now - reuseDelay_;
+        edicts_[i].freetime = 0.0f;
     count_ = maxClients_ + 1;
 }
 

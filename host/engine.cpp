@@ -1,5 +1,6 @@
 #include "engine.h"
 
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
@@ -14,7 +15,7 @@ void* const Engine::kExtraSentinels[2] = {reinterpret_cast<void*>(0x5EE15157),
 Engine::Engine(Server& server, int maxClients) : server_(server), edicts_(maxClients) {
     std::memset(static_cast<void*>(&globals_), 0, sizeof(globals_));
     globals_.maxClients = maxClients;
-    globals_.maxEntities = kMaxEdicts;
+    globals_.maxEntities = edicts_.limit();
     globals_.pStringBase = strings_.base();
     globals_.time = 1.0f;
     cvars_.Define("developer", "0");
@@ -83,6 +84,36 @@ void Engine::RecordError(const std::string& text) {
     logs_.AddConsole("ERROR: " + text + "\n");
 }
 
+void Engine::set_edict_limit(int edicts) {
+    edicts_.set_limit(edicts);
+    globals_.maxEntities = edicts_.limit();
+}
+
+// --- memory of an unloaded plug-in ---
+
+bool Engine::InUnloadedLibrary(const void* address) const {
+    const uintptr_t p = reinterpret_cast<uintptr_t>(address);
+    for (const AddressRange& r : unloaded_)
+        if (p >= r.first && p < r.second)
+            return true;
+    return false;
+}
+
+const char* Engine::Read(const char* text, const std::string& what) {
+    if (!InUnloadedLibrary(text))
+        return text;
+    char address[32];
+    std::snprintf(address, sizeof(address), "%p", static_cast<const void*>(text));
+    RecordError(what + " reads " + address + " in the unloaded plug-in");
+    return "";
+}
+
+const char* Engine::ReadString(string_t s, const std::string& what) {
+    if (strings_.IsStale(s))
+        RecordError(what + " reads string_t " + std::to_string(s) + ", allocated on an earlier map");
+    return Read(strings_.At(s), what);
+}
+
 bool Engine::ExtraSlotsIntact() const {
     return wide_.extra[0] == kExtraSentinels[0] && wide_.extra[1] == kExtraSentinels[1];
 }
@@ -90,8 +121,12 @@ bool Engine::ExtraSlotsIntact() const {
 // --- models ---
 
 void Engine::ResetPrecache() {
-    models_.assign(1, std::string());
+    models_.assign(1, "");
     brushBounds_.clear();
+}
+
+int Engine::PrecacheOwnModel(const std::string& path) {
+    return PrecacheModel(strings_.At(strings_.Alloc(path.c_str())));
 }
 
 int Engine::PrecacheModel(const char* path) {
@@ -99,7 +134,7 @@ int Engine::PrecacheModel(const char* path) {
         RecordError("PF_precache_model_I: empty name");
         return 0;
     }
-    int known = ModelIndex(path);
+    int known = FindPrecached(path, "PF_precache_model_I");
     if (known)
         return known;
     if (!loading_)
@@ -112,16 +147,28 @@ int Engine::PrecacheModel(const char* path) {
     return static_cast<int>(models_.size()) - 1;
 }
 
+// Stock engines compare the names ignoring case.
+int Engine::FindPrecached(const char* path, const char* reader) {
+    for (size_t i = 1; path && i < models_.size(); ++i) {
+        const char* name = Read(models_[i], std::string(reader) + ": precache entry " + std::to_string(i));
+        if (*name && strcasecmp(name, path) == 0)
+            return static_cast<int>(i);
+    }
+    return 0;
+}
+
 int Engine::ModelIndex(const char* path) const {
     for (size_t i = 1; path && i < models_.size(); ++i)
-        if (models_[i] == path)
+        if (!InUnloadedLibrary(models_[i]) && strcasecmp(models_[i], path) == 0)
             return static_cast<int>(i);
     return 0;
 }
 
 const char* Engine::ModelName(int index) const {
-    return index > 0 && index < static_cast<int>(models_.size()) ? models_[static_cast<size_t>(index)].c_str()
-                                                                 : nullptr;
+    if (index <= 0 || index >= static_cast<int>(models_.size()))
+        return nullptr;
+    const char* name = models_[static_cast<size_t>(index)];
+    return InUnloadedLibrary(name) ? nullptr : name;
 }
 
 void Engine::SetBrushModelBounds(int index, const Box& box) {
@@ -133,62 +180,6 @@ const Box* Engine::BrushModelBounds(int index) const {
         if (b.first == index)
             return &b.second;
     return nullptr;
-}
-
-// --- entities ---
-
-void Engine::SetOrigin(edict_t* e, const float* origin) {
-    if (!e || !origin)
-        return;
-    e->v.origin = Vector(origin);
-    e->v.absmin = e->v.origin + e->v.mins;
-    e->v.absmax = e->v.origin + e->v.maxs;
-}
-
-void Engine::SetSize(edict_t* e, const float* mins, const float* maxs) {
-    if (!e || !mins || !maxs)
-        return;
-    Vector lo(mins), hi(maxs);
-    if (lo.x > hi.x || lo.y > hi.y || lo.z > hi.z)
-        RecordError("SetSize: backwards mins/maxs");
-    e->v.mins = lo;
-    e->v.maxs = hi;
-    e->v.size = hi - lo;
-    SetOrigin(e, e->v.origin);
-}
-
-void Engine::SetModel(edict_t* e, const char* model) {
-    if (!e || !model)
-        return;
-    int index = ModelIndex(model);
-    if (!index) {
-        RecordError(std::string("SV_SetModel: no precache: ") + model);
-        return;
-    }
-    e->v.model = strings_.Alloc(model);
-    e->v.modelindex = index;
-    const Box* bounds = BrushModelBounds(index);
-    Vector zero;
-    if (bounds)
-        SetSize(e, bounds->mins, bounds->maxs);
-    else
-        SetSize(e, zero, zero);
-}
-
-edict_t* Engine::CreateNamedEntity(string_t className) {
-    const char* name = strings_.At(className);
-    if (!server_.game().KnowsClass(name)) {
-        logs_.AddConsole(std::string("Can't create entity: ") + name + "\n");
-        return nullptr;
-    }
-    edict_t* e = edicts_.Alloc(globals_.time);
-    if (!e) {
-        RecordError("ED_Alloc: no free edicts");
-        return nullptr;
-    }
-    e->v.classname = className;
-    server_.game().InitEntity(e, name);
-    return e;
 }
 
 // --- commands ---

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "command_line.h"
@@ -26,6 +27,9 @@ class Server;
 // Who is calling an engine function: the plug-in (through the table it got
 // in GiveFnptrsToDll) or the game library (through Metamod's hooked table).
 enum class Caller : uint8_t { kPlugin = 0, kGame = 1 };
+
+// One mapped range of a library's image, [first, second).
+using AddressRange = std::pair<uintptr_t, uintptr_t>;
 
 struct UnexpectedCall {
     int slot;           // engine slot, or -1 for a Metamod utility function
@@ -65,6 +69,9 @@ public:
     globalvars_t& globals() { return globals_; }
     StringHeap& strings() { return strings_; }
     EdictTable& edicts() { return edicts_; }
+    // The map's edict limit, as -num_edicts sets it (gpGlobals->maxEntities
+    // follows).
+    void set_edict_limit(int edicts);
     CvarRegistry& cvars() { return cvars_; }
     LogCapture& logs() { return logs_; }
     TraceWorld& world() { return world_; }
@@ -106,11 +113,34 @@ public:
         errorCallers_.clear();
     }
 
+    // --- memory of an unloaded plug-in ---
+    // The image of the plug-in library Metamod unloaded last; empty while
+    // one is loaded. A pointer into it dangles: a real engine reading it
+    // reads unmapped memory, or whatever was mapped there since.
+    void set_unloaded_library(std::vector<AddressRange> ranges) { unloaded_ = std::move(ranges); }
+    bool InUnloadedLibrary(const void* address) const;
+    // Text the engine or the game is about to read for `what`: "" and an
+    // engine error naming the read when it lies in the unloaded library.
+    const char* Read(const char* text, const std::string& what);
+    // STRING(s) read the same way; a string_t allocated on an earlier map
+    // is an engine error too (it reads as the heap's marks).
+    const char* ReadString(string_t s, const std::string& what);
+
     // --- models ---
+    // The table keeps the caller's pointer, as the engine does: the text
+    // must stay valid for the map.
     int PrecacheModel(const char* path);
-    int ModelIndex(const char* path) const;   // 0 when not precached
-    const char* ModelName(int index) const;   // null when none
+    // The engine's own look-up (SV_ModelIndex, SetModel): compares the name
+    // with each entry in turn, each a read through Read.
+    int FindPrecached(const char* path, const char* reader);
+    // Read-back for tests: 0 when not precached; never reads an entry of an
+    // unloaded library.
+    int ModelIndex(const char* path) const;
+    const char* ModelName(int index) const;   // null when none (or dangling)
     void ResetPrecache();                      // map change
+    // A name of the engine's own (the map, its brush models): kept in the
+    // string heap for the map.
+    int PrecacheOwnModel(const std::string& path);
     // Precaching is allowed only while a map loads.
     void set_loading(bool loading) { loading_ = loading; }
     bool loading() const { return loading_; }
@@ -122,7 +152,17 @@ public:
     void SetOrigin(edict_t* e, const float* origin);
     void SetSize(edict_t* e, const float* mins, const float* maxs);
     void SetModel(edict_t* e, const char* model);
+    // ED_Alloc, then the game's class: an unknown class frees the edict
+    // again (it then waits out the reuse delay like any other).
     edict_t* CreateNamedEntity(string_t className);
+    // pfnRemoveEntity: freed at once, not at the end of the frame.
+    void RemoveEntity(edict_t* e);
+    // pfnFindEntityByString: the next live entity after `start` whose string
+    // field (classname, model, targetname, ...) equals value; the world
+    // when there is none. Every live entity's field on the way is read.
+    edict_t* FindEntityByString(edict_t* start, const char* field, const char* value);
+    // A new edict, or null with the engine's fatal error recorded.
+    edict_t* AllocEdict();
     // Makes a string_t for text the engine owns.
     string_t Alloc(const char* text) { return strings_.Alloc(text); }
     const char* Str(string_t s) const { return strings_.At(s); }
@@ -192,7 +232,8 @@ private:
     std::vector<std::string> errors_;
     std::vector<Caller> errorCallers_;
 
-    std::vector<std::string> models_;
+    std::vector<const char*> models_;
+    std::vector<AddressRange> unloaded_;
     std::vector<std::pair<int, Box>> brushBounds_;
     bool loading_ = false;
 

@@ -36,7 +36,12 @@ void SetModel(edict_t* e, const char* m) {
 
 int ModelIndex(const char* m) {
     TICK(pfnModelIndex);
-    return eng.ModelIndex(m);
+    if (!m || !*m)
+        return 0;
+    int index = eng.FindPrecached(m, "SV_ModelIndex");
+    if (!index)
+        eng.RecordError(std::string("SV_ModelIndex: model ") + m + " not precached");
+    return index;
 }
 
 void SetSize(edict_t* e, const float* mins, const float* maxs) {
@@ -55,6 +60,16 @@ void MakeVectors(const float* angles) {
 edict_t* CreateNamedEntity(string_t className) {
     TICK(pfnCreateNamedEntity);
     return eng.CreateNamedEntity(className);
+}
+
+void RemoveEntity(edict_t* e) {
+    TICK(pfnRemoveEntity);
+    eng.RemoveEntity(e);
+}
+
+edict_t* FindEntityByString(edict_t* start, const char* field, const char* value) {
+    TICK(pfnFindEntityByString);
+    return eng.FindEntityByString(start, field, value);
 }
 
 void SetOrigin(edict_t* e, const float* origin) {
@@ -330,6 +345,8 @@ void Engine::BuildTable() {
     t.pfnSetSize = engine_api::SetSize;
     t.pfnMakeVectors = engine_api::MakeVectors;
     t.pfnCreateNamedEntity = engine_api::CreateNamedEntity;
+    t.pfnRemoveEntity = engine_api::RemoveEntity;
+    t.pfnFindEntityByString = engine_api::FindEntityByString;
     t.pfnSetOrigin = engine_api::SetOrigin;
     t.pfnTraceLine = engine_api::TraceLine;
     t.pfnPointContents = engine_api::PointContents;

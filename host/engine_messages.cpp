@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine.h"
+#include "host_consts.h"
 
 namespace host {
 
@@ -54,6 +55,14 @@ void Engine::MessageEnd() {
         return;
     }
     messageOpen_ = false;
+    // A real engine ends the map here (Host_Error); the host records the
+    // fault, drops the message and goes on so that the test can look.
+    if (userMessages_.IsVariableSize(building_.type) && building_.WireSize() > kMaxUserMessageData) {
+        RecordError("MESSAGE_END: Refusing to send user message " + building_.name + " of " +
+                    std::to_string(building_.WireSize()) + " bytes to client, user message size limit is " +
+                    std::to_string(kMaxUserMessageData) + " bytes");
+        return;
+    }
     sent_.push_back(building_);
     Deliver(sent_.back());
 }

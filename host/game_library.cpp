@@ -82,7 +82,8 @@ bool GameLibrary::KnowsClass(const char* name) const {
         return false;
     if (!std::strcmp(name, "beam") || !std::strcmp(name, "func_wall"))
         return !refuseEffects_;
-    return !std::strcmp(name, "player") || !std::strcmp(name, "worldspawn") || extraClasses_.count(name) > 0;
+    return !std::strcmp(name, "player") || !std::strcmp(name, "worldspawn") || !std::strcmp(name, "grenade") ||
+           extraClasses_.count(name) > 0;
 }
 
 bool GameLibrary::InitEntity(edict_t* e, const char* className) {
@@ -92,6 +93,43 @@ bool GameLibrary::InitEntity(edict_t* e, const char* className) {
     entities_[index].className = className;
     e->pvPrivateData = &entities_[index];
     return true;
+}
+
+edict_t* GameLibrary::SpawnEntity(const char* className, const Vector& origin, const char* model) {
+    Metamod& mm = server_.metamod();
+    // The game names its classes with its own constants.
+    edict_t* e = mm.CallEngine<&enginefuncs_t::pfnCreateNamedEntity>(server_.engine().Alloc(className));
+    if (!e)
+        return nullptr;
+    if (!model && !std::strcmp(className, "grenade"))
+        model = "models/w_grenade.mdl";
+    e->v.movetype = kMoveTypeToss;
+    e->v.solid = kSolidBbox;
+    if (model)
+        SetModel(e, model);
+    mm.CallEngine<&enginefuncs_t::pfnSetOrigin>(e, static_cast<const float*>(origin));
+    return e;
+}
+
+void GameLibrary::RemoveEntity(edict_t* e) {
+    server_.metamod().CallEngine<&enginefuncs_t::pfnRemoveEntity>(e);
+}
+
+void GameLibrary::SetModel(edict_t* e, const char* model) {
+    server_.metamod().CallEngine<&enginefuncs_t::pfnSetModel>(e, model);
+}
+
+edict_t* GameLibrary::FindEntityByClassname(edict_t* start, const char* className) {
+    return server_.metamod().CallEngine<&enginefuncs_t::pfnFindEntityByString>(start, "classname", className);
+}
+
+std::vector<edict_t*> GameLibrary::FindAllOfClass(const char* className) {
+    std::vector<edict_t*> found;
+    edict_t* world = server_.engine().edicts().At(0);
+    edict_t* e = nullptr;
+    while ((e = FindEntityByClassname(e, className)) != nullptr && e != world)
+        found.push_back(e);
+    return found;
 }
 
 void GameLibrary::ClearRecords() {
@@ -126,7 +164,8 @@ int GameLibrary::Spawn(edict_t* e) {
     const char* className = server_.SafeString(e->v.classname);
     if (!std::strcmp(className, "worldspawn")) {
         // Everything the game shows later is precached with the world.
-        const char* models[] = {"models/player.mdl", "models/v_knife.mdl", "models/p_knife.mdl"};
+        const char* models[] = {"models/player.mdl", "models/v_knife.mdl", "models/p_knife.mdl",
+                                "models/w_grenade.mdl"};
         for (const char* m : models)
             mm.CallEngine<&enginefuncs_t::pfnPrecacheModel>(m);
         return 0;
@@ -286,6 +325,11 @@ void GameLibrary::StartFrame() {
                                                                        0.0f, 0.0f, 0.0f,
                                                                        static_cast<unsigned short>(0),
                                                                        static_cast<byte>(0), static_cast<byte>(10));
+    }
+    if (startFrameWork_) {
+        // The work may replace itself.
+        std::function<void()> work = startFrameWork_;
+        work();
     }
 }
 

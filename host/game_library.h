@@ -4,6 +4,7 @@
 // switches weapons, relays chat, and packs entities for clients.
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -30,7 +31,8 @@ public:
     gamedll_funcs_t* gamedll_funcs() { return &gamedllFuncs_; }
 
     // --- entity classes ---
-    // "beam", "func_wall", "player", "worldspawn" and whatever a map uses.
+    // "beam", "func_wall", "grenade", "player", "worldspawn" and whatever a
+    // map uses.
     bool KnowsClass(const char* name) const;
     void AddClass(const std::string& name) { extraClasses_.insert(name); }
     // The plug-in's effect classes "beam" and "func_wall" give no entity.
@@ -38,6 +40,24 @@ public:
     // Sets up the game's side of a new entity of a known class; false when
     // the class is unknown.
     bool InitEntity(edict_t* e, const char* className);
+
+    // --- what the game (or another plug-in) does with entities, through
+    // Metamod's hooked engine table ---
+    // A new entity of a known class at a point, with a precached model
+    // (a "grenade" gets models/w_grenade.mdl): it takes the edict the engine
+    // hands out. Null when the engine gives none.
+    edict_t* SpawnEntity(const char* className, const Vector& origin, const char* model = nullptr);
+    // pfnRemoveEntity: the engine frees the entity at once.
+    void RemoveEntity(edict_t* e);
+    void SetModel(edict_t* e, const char* model);
+    // pfnFindEntityByString(start, "classname", name), as FIND_ENTITY_BY_CLASSNAME.
+    edict_t* FindEntityByClassname(edict_t* start, const char* className);
+    // Every entity of a class, walked the way game code does it.
+    std::vector<edict_t*> FindAllOfClass(const char* className);
+    // Work done in every StartFrame of the game, after its bots have run:
+    // what other plug-ins and the game's own think code do each frame.
+    // An empty function stops it.
+    void OnStartFrame(std::function<void()> work) { startFrameWork_ = std::move(work); }
 
     // --- user messages ---
     // The id the game registered, 0 before its first activation.
@@ -131,6 +151,7 @@ private:
     std::vector<std::pair<std::string, int>> msgIds_;
     std::set<std::pair<int, int>> hidden_;  // (entity, viewer or 0)
     std::vector<GameEntity> entities_ = std::vector<GameEntity>(kMaxEdicts);
+    std::function<void()> startFrameWork_;
 
     std::vector<ChatLine> chat_;
     std::vector<std::pair<int, std::vector<std::string>>> commands_;

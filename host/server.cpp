@@ -19,6 +19,8 @@ Server::Server(const ServerOptions& options)
     previous_ = g_current;
     g_current = this;
     engine_.set_game_dir(options.gameDir);
+    if (options.numEdicts > 0)
+        engine_.set_edict_limit(options.numEdicts);
     engine_.globals().deathmatch = options.deathmatch;
     metamod_.set_interface_version(options.interfaceVersion);
     metamod_.set_wide_engine_table(options.wideEngineTable);
@@ -42,6 +44,7 @@ bool Server::OpenPlugin(const std::string& path) {
     library_ = PluginLibrary::Open(path, &loadError_);
     if (!library_)
         return false;
+    engine_.set_unloaded_library({});
     metamod_.SetExports(library_->exports());
     return true;
 }
@@ -59,7 +62,7 @@ bool Server::FinishLoad() {
     // Metamod drops a plug-in that refuses.
     metamod_.Unhook();
     if (library_) {
-        formerPluginRanges_ = library_->ranges();
+        engine_.set_unloaded_library(library_->ranges());
         library_.reset();
     }
     return false;
@@ -84,7 +87,7 @@ bool Server::UnloadPlugin(PLUG_LOADTIME now, PL_UNLOAD_REASON reason) {
     engine_.DisownPluginCommands();
     metamod_.Unhook();
     if (library_) {
-        formerPluginRanges_ = library_->ranges();
+        engine_.set_unloaded_library(library_->ranges());
         library_.reset();
     }
     return true;
@@ -103,16 +106,7 @@ bool Server::IsPluginMemory(const void* address) const {
 }
 
 const char* Server::SafeString(string_t s) {
-    const char* text = engine_.Str(s);
-    if (!library_ && !formerPluginRanges_.empty()) {
-        uintptr_t p = reinterpret_cast<uintptr_t>(text);
-        for (const auto& r : formerPluginRanges_)
-            if (p >= r.first && p < r.second) {
-                engine_.RecordError("a string_t points into the unloaded plug-in");
-                return "";
-            }
-    }
-    return text;
+    return engine_.ReadString(s, "STRING");
 }
 
 std::vector<edict_t*> Server::EntitiesWithPluginStrings() {

@@ -34,6 +34,8 @@ struct ServerOptions {
     std::string interfaceVersion = META_INTERFACE_VERSION;
     PLUG_LOADTIME attachPhase = PT_STARTUP;
     bool wideEngineTable = false;   // hand over 159 slots with sentinels
+    int numEdicts = 0;              // -num_edicts; 0: the engine's default
+
 
     ServerOptions& GameDir(std::string v) { gameDir = std::move(v); return *this; }
     ServerOptions& Deathmatch(float v) { deathmatch = v; return *this; }
@@ -42,6 +44,7 @@ struct ServerOptions {
     ServerOptions& InterfaceVersion(std::string v) { interfaceVersion = std::move(v); return *this; }
     ServerOptions& AttachPhase(PLUG_LOADTIME v) { attachPhase = v; return *this; }
     ServerOptions& WideEngineTable(bool v = true) { wideEngineTable = v; return *this; }
+    ServerOptions& NumEdicts(int v) { numEdicts = v; return *this; }
 };
 
 // How a bot reaches the plug-in.
@@ -89,7 +92,8 @@ public:
     bool IsPluginMemory(const void* address) const;
     // STRING(s), except that a string left in the memory of a plug-in that
     // has been unloaded is recorded as an engine error and read as "" (the
-    // real server would read unmapped memory).
+    // real server would read unmapped memory), and one allocated on an
+    // earlier map is an engine error too.
     const char* SafeString(string_t s);
     // Live entities with a string_t field that points into the plug-in
     // library: what would dangle once it is unloaded.
@@ -177,7 +181,6 @@ private:
     GameLibrary game_;
     Metamod metamod_;
     std::unique_ptr<PluginLibrary> library_;
-    std::vector<PluginLibrary::Range> formerPluginRanges_;
     bool gameInitDone_ = false;
     Server* previous_ = nullptr;
     std::string loadError_;

@@ -28,11 +28,9 @@ void Server::SpawnMapEntity(const MapEntity& entity, int brushNumber) {
     std::string className = entity.ClassName();
     if (!className.empty())
         game_.AddClass(className);
-    edict_t* e = engine_.edicts().Alloc(engine_.globals().time);
-    if (!e) {
-        engine_.RecordError("ED_Alloc: no free edicts");
+    edict_t* e = engine_.AllocEdict();
+    if (!e)
         return;
-    }
     e->v.classname = engine_.Alloc(className.c_str());
     bool init = game_.InitEntity(e, className.c_str());
     if (!init)
@@ -72,6 +70,7 @@ void Server::LoadMap(const MapLayout& map) {
     EdictTable& edicts = engine_.edicts();
     edicts.FreeAllButPlayers(g.time);
     g.time = 1.0f;
+    engine_.strings().NewMap();
     engine_.ResetPrecache();
     engine_.world().Clear();
     mapName_ = map.name();
@@ -80,12 +79,11 @@ void Server::LoadMap(const MapLayout& map) {
 
     // Model 1 is the map itself, then its brush models "*1", "*2", ...
     std::string bsp = "maps/" + mapName_ + ".bsp";
-    engine_.PrecacheModel(bsp.c_str());
+    engine_.PrecacheOwnModel(bsp);
     int brushNumber = 0;
     for (const MapEntity& e : map.entities())
         if (e.brush) {
-            std::string name = "*" + std::to_string(++brushNumber);
-            int index = engine_.PrecacheModel(name.c_str());
+            int index = engine_.PrecacheOwnModel("*" + std::to_string(++brushNumber));
             // Bounds relative to the entity's origin, which starts at 0.
             engine_.SetBrushModelBounds(index, e.box);
         }

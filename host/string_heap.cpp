@@ -40,4 +40,22 @@ bool StringHeap::Owns(string_t value) const {
     return value >= 0 && static_cast<size_t>(value) < used_;
 }
 
+void StringHeap::NewMap() {
+    interned_.clear();
+    if (used_ > capacity_ / 2) {
+        used_ = 1;
+        mapStart_ = 1;
+        return;
+    }
+    char* heap = heap_.get();
+    for (size_t i = 1; i < used_; ++i)
+        if (heap[i] != '\0')
+            heap[i] = kStaleMark;
+    mapStart_ = used_;
+}
+
+bool StringHeap::IsStale(string_t value) const {
+    return value > 0 && static_cast<size_t>(value) < mapStart_;
+}
+
 }  // namespace host

@@ -40,6 +40,30 @@ int UserMessageRegistry::SizeOf(int id) const {
     return -1;
 }
 
+bool UserMessageRegistry::IsVariableSize(int id) const {
+    for (const auto& e : entries_)
+        if (e.id == id)
+            return e.size == -1;
+    return false;
+}
+
+int UserMessage::WireSize() const {
+    int size = 0;
+    for (const auto& a : args) {
+        switch (a.kind) {
+            case ArgKind::kByte:
+            case ArgKind::kChar:
+            case ArgKind::kAngle: size += 1; break;
+            case ArgKind::kShort:
+            case ArgKind::kEntity:
+            case ArgKind::kCoord: size += 2; break;
+            case ArgKind::kLong: size += 4; break;
+            case ArgKind::kString: size += static_cast<int>(a.text.size()) + 1; break;
+        }
+    }
+    return size;
+}
+
 int UserMessage::Int(size_t i) const {
     return i < args.size() ? args[i].value : 0;
 }

@@ -18,6 +18,7 @@ public:
     int IdOf(const char* name) const;           // 0 when unknown
     const char* NameOf(int id) const;           // null when unknown
     int SizeOf(int id) const;                   // -1 variable or unknown
+    bool IsVariableSize(int id) const;          // registered with size -1
     void Clear() { entries_.clear(); }
 
 private:
@@ -54,6 +55,9 @@ struct UserMessage {
     std::string String(size_t i = 0) const;
     // Every argument's integer value, strings skipped.
     std::vector<int> Ints() const;
+    // Bytes of data on the wire: byte, char and angle 1, short, entity and
+    // coord 2, long 4, a string its length and its terminator.
+    int WireSize() const;
 };
 
 const char* DestName(int dest);

@@ -2,6 +2,7 @@
 // viewer alone, he gets a private reply, and nobody reads the line in chat.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,10 @@ namespace {
 
 using e2e::Laser;
 using e2e::ScenarioServer;
+
+// Room for the cvar's text in a 192-byte TextMsg: the destination byte, the
+// tag "[Emberline] ", the final "\n" and the terminator take 15 bytes.
+constexpr size_t kReplyTextRoom = 192 - 1 - 12 - 1 - 1;
 
 const std::string kHiding = "[Emberline] Hiding emberlines (other people still can see your beam)\n";
 const std::string kShowing = "[Emberline] Showing emberlines\n";
@@ -131,8 +136,73 @@ TEST_F(ChatToggle, TheReplyIsTheCvarsTextAsItStandsNowNeverAFormat) {
     s.server.Player(2).Says("showbeam");
     const std::vector<std::string> replies = s.RepliesTo(2);
     ASSERT_EQ(replies.size(), 2u);
-    EXPECT_EQ(replies[1], "[Emberline] " + std::string(255 - 12, 'x')) << "cut to 255 characters";
+    EXPECT_EQ(replies[1], "[Emberline] " + std::string(kReplyTextRoom, 'x') + "\n") << "cut to fit one message";
+    EXPECT_TRUE(s.server.engine().errors().empty()) << ::testing::PrintToString(s.server.engine().errors());
 }
+
+// An admin's long reply text: the engine refuses a TextMsg of more than 192
+// bytes and ends the map, so the text is cut to fit, the tag and the line
+// end kept, and never inside a UTF-8 character.
+struct LongReply {
+    const char* name;
+    std::string text;  // the cvar's value
+    std::string kept;  // what the player reads between the tag and "\n"
+};
+
+void PrintTo(const LongReply& r, std::ostream* os) { *os << r.name; }
+
+std::string Times(int n, const std::string& piece) {
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += piece;
+    return out;
+}
+
+const std::string kE2 = "\xC3\xA9";          // e acute, 2 bytes
+const std::string kE3 = "\xE2\x82\xAC";      // euro sign, 3 bytes
+const std::string kE4 = "\xF0\x9F\x98\x80";  // smiley, 4 bytes
+const int kRoom = static_cast<int>(kReplyTextRoom);
+
+class LongReplies : public ChatToggle, public ::testing::WithParamInterface<LongReply> {};
+
+TEST_P(LongReplies, AreCutToFitOneMessageAndTheToggleStillWorks) {
+    const LongReply& c = GetParam();
+    s.server.SetCvar("emberline_hidingbeams", c.text);
+    s.server.SetCvar("emberline_showingbeams", c.text);
+
+    s.server.Player(2).Says("hidebeam");
+    s.server.RunFrame();
+    EXPECT_EQ(LasersSentTo(2), 0);
+    s.server.Player(2).Says("showbeam");
+    s.server.RunFrame();
+    EXPECT_EQ(LasersSentTo(2), 5);
+
+    const std::string expected = "[Emberline] " + c.kept + "\n";
+    EXPECT_EQ(s.RepliesTo(2), (std::vector<std::string>{expected, expected}));
+    const std::vector<host::UserMessage> sent = s.server.Player(2).Received("TextMsg");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_LE(sent[0].WireSize(), 192);
+    EXPECT_TRUE(s.server.engine().errors().empty()) << ::testing::PrintToString(s.server.engine().errors());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LongReplies,
+    ::testing::Values(
+        LongReply{"ascii_300", std::string(300, 'x'), std::string(kRoom, 'x')},
+        LongReply{"exactly_at_the_limit", std::string(kRoom, 'a'), std::string(kRoom, 'a')},
+        LongReply{"one_over", std::string(kRoom + 1, 'a'), std::string(kRoom, 'a')},
+        LongReply{"two_byte_fits_whole", std::string(kRoom - 2, 'a') + kE2, std::string(kRoom - 2, 'a') + kE2},
+        LongReply{"two_byte_straddles", std::string(kRoom - 1, 'a') + kE2 + "tail", std::string(kRoom - 1, 'a')},
+        LongReply{"three_byte_straddles_by_one", std::string(kRoom - 2, 'a') + kE3, std::string(kRoom - 2, 'a')},
+        LongReply{"three_byte_straddles_by_two", std::string(kRoom - 1, 'a') + kE3, std::string(kRoom - 1, 'a')},
+        LongReply{"four_byte_fits_whole", std::string(kRoom - 4, 'a') + kE4, std::string(kRoom - 4, 'a') + kE4},
+        LongReply{"four_byte_straddles", std::string(kRoom - 3, 'a') + kE4 + kE4, std::string(kRoom - 3, 'a')},
+        LongReply{"all_two_byte", Times(100, kE2), Times(kRoom / 2, kE2)},
+        LongReply{"all_three_byte", Times(70, kE3), Times(kRoom / 3, kE3)},
+        LongReply{"all_four_byte", Times(50, kE4), Times(kRoom / 4, kE4)},
+        // Not UTF-8: stray continuation bytes are cut as single bytes.
+        LongReply{"stray_continuation_bytes", std::string(200, '\x80'), std::string(kRoom, '\x80')}),
+    [](const ::testing::TestParamInfo<LongReply>& info) { return std::string(info.param.name); });
 
 TEST_F(ChatToggle, WithSettingOffDisallowedTheLineIsChatAndTheEarlierChoiceWaits) {
     s.server.Player(2).Says("hidebeam");

@@ -178,13 +178,17 @@ TEST_F(ChatToggleTest, ReplyTextIsNeverAFormat) {
     EXPECT_EQ(engine.messages[0].strings[0], "[Emberline] 100%s %n %d %%\n");
 }
 
-TEST_F(ChatToggleTest, LongReplyIsCutAt255Characters) {
+// The engine refuses a user message of more than 192 bytes of data: with the
+// destination byte and the terminator the reply may be 190 characters long,
+// and the tag and the line end stay.
+TEST_F(ChatToggleTest, LongReplyIsCutToFitOneUserMessage) {
     const std::string text(300, 'x');
     engine.cvars[cvarname::kShowingBeams] = text;
     Say("say", "showbeam");
     ASSERT_EQ(engine.messages.size(), 1u);
-    const std::string full = "[Emberline] " + text + "\n";
-    EXPECT_EQ(engine.messages[0].strings[0], full.substr(0, 255));
+    const std::string& reply = engine.messages[0].strings[0];
+    EXPECT_EQ(reply.size(), 190u);
+    EXPECT_EQ(reply, "[Emberline] " + text.substr(0, 190 - 13) + "\n");
 }
 
 TEST_F(ChatToggleTest, SendChatTextOnAnInactiveSlotSendsNothing) {
