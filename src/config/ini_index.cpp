@@ -207,12 +207,11 @@ int IniClose(IniStore* store) {
     if (!store)
         return -1;
     if (store->workFile) {
-        fclose(store->workFile);
-        store->workFile = nullptr;
         // The path copy is released just below, so it can hold the work copy
         // name: closing then needs no memory and cannot fail.
         IniWorkCopyName(store->path, store->path);
-        remove(store->path);
+        IniDeleteWorkCopy(store->workFile, store->path);
+        store->workFile = nullptr;
     }
     IniFreeStore(store);
     return 0;

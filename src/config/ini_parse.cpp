@@ -270,7 +270,7 @@ IniStore* IniOpen(const char* path, const char* mode, const char* commentMarker)
     if (!source && (mode[0] != 'w' || !CreateMissingFile(path, errno)))
         goto fail;
 
-    store->workFile = IniFileOpen(workName, "w+b");
+    store->workFile = IniCreateWorkCopy(workName);
     if (!store->workFile)
         goto fail;
 
@@ -284,9 +284,8 @@ IniStore* IniOpen(const char* path, const char* mode, const char* commentMarker)
 
 fail:
     if (store && store->workFile) {
-        fclose(store->workFile);
+        IniDeleteWorkCopy(store->workFile, workName);
         store->workFile = nullptr;
-        remove(workName);  // only a copy this call created or emptied
     }
     if (source)
         fclose(source);

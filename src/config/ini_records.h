@@ -73,6 +73,15 @@ void IniFreeStore(IniStore* store);
 // that differs from the path (empty path, or a path already ending in '~').
 bool IniWorkCopyName(const char* path, char* out);
 
+// The work copy at `name` (from IniWorkCopyName), open for reading and
+// writing: always a new file of this process's own. A file or link of that
+// name is removed first, never followed; null when the name cannot be freed
+// or the file cannot be created (nothing is then left at the name).
+FILE* IniCreateWorkCopy(const char* name);
+// Closes the work copy and removes it; a name that meanwhile stands for
+// another file (another process's copy) is left alone.
+void IniDeleteWorkCopy(FILE* file, const char* name);
+
 // File access that handles offsets up to 4 GiB where the platform allows.
 FILE* IniFileOpen(const char* path, const char* mode);
 int IniFileSeek(FILE* file, uint32_t offset);

@@ -39,8 +39,11 @@ struct IniStore;
 // blank within a value (";" for the usual files). Null or "" means the file
 // has no comments. Returns nullptr on failure, leaving no work copy behind
 // (a file that mode 'w' has just created stays, empty).
-// The work copy needs write access to the file's folder; a file that already
-// has the work copy's name is overwritten and deleted at close.
+// The work copy needs write access to the file's folder. It is always a new
+// file of its own: a file or link that already has its name is removed first
+// (a link itself, never what it points to), and close removes the copy only
+// while the name is still its own, so two processes opening the same file at
+// once each read their own copy.
 // A path whose last character is already '~' is refused, because its work
 // copy would be the file itself.
 IniStore* IniOpen(const char* path, const char* mode, const char* commentMarker);

@@ -143,7 +143,7 @@ TEST_F(IniTest, MissingOrEmptyPathIsRefused) {
     EXPECT_EQ(nullptr, IniOpen("", "w", ";"));
 }
 
-TEST_F(IniTest, ExistingWorkCopyIsEmptiedAndRemoved) {
+TEST_F(IniTest, ExistingWorkCopyIsReplacedAndRemoved) {
     const std::string path = Fixture("[a]\nk=1\n", "x.ini");
     ini_test::WriteAll(WorkCopyOf(path), "old work copy, much longer than the text");
     EXPECT_TRUE(OpenChecked(path, [&](IniStore* s) {
