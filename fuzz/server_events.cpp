@@ -15,6 +15,7 @@
 
 #include "laser/switch_poll.h"
 #include "plugin/exports.h"
+#include "player_inputs.h"
 #include "plugin_state.h"
 #include "server_folder.h"
 #include "linked_plugin.h"
@@ -24,6 +25,8 @@ namespace fuzz {
 namespace {
 
 namespace fs = std::filesystem;
+using testdata::kChatLines;
+using testdata::kPlayerModels;
 
 // Enough for every path through a map's life; more frames per input would
 // only make each input slower, as every frame packs every entity for every
@@ -47,12 +50,6 @@ const char* const kCvarValues[] = {
     "0",    "1",    "-1",   "nan",  "-nan", "inf",         "-inf",        "1e39", "-1e39", "3.4e38",
     "2147483648", "-2147483649", "0.5", "0.99", "1.0", "", "1e-45", "%s%s%n%x", "  7  ", "2",
 };
-const char* const kChatLines[] = {
-    "hidebeam", "showbeam", "HIDEBEAM please", "ShowBeam", "hidebeams", "", "hide", "%s%n%d", "\"hidebeam\"",
-    "showbeam\nhidebeam",
-};
-const char* const kModels[] = {"gign", "terror", "leet", "arctic", "guerilla", "urban", "gsg9", "sas",
-                               "commander", "", "g", "ctf_blue", "opfor", "Arctic", "x", "gu"};
 const int kPlayerFlags[] = {FL_PROXY, FL_FAKECLIENT, FL_NOTARGET, FL_CLIENT, FL_CUSTOMENTITY, 0x1, 0x4000,
                             0x7FFFFFFF & ~FL_KILLME};
 const int kDests[] = {MSG_ONE, MSG_ALL, MSG_BROADCAST, MSG_ONE_UNRELIABLE, MSG_SPEC, MSG_INIT, MSG_PVS, 9};
@@ -336,7 +333,7 @@ void ServerSession::Join(int kind) {
     const int index = PlayerIndex();
     host::PlayerOptions options;
     options.name = in_.Bool() ? in_.ShortText() : "Player" + std::to_string(index);
-    options.model = in_.Bool() ? kModels[in_.Below(Count(kModels))] : in_.ShortText();
+    options.model = in_.Bool() ? kPlayerModels[in_.Below(Count(kPlayerModels))] : in_.ShortText();
     const uint8_t team = in_.Byte();
     options.team = team < 200 ? static_cast<int>(team % 7) - 1 : in_.I32();
     if (kind == kJoin)
@@ -466,7 +463,7 @@ void ServerSession::PlayerState() {
     case 7: p.SetViewAngles(vec()); break;
     case 8: p.AimAt(vec()); break;
     case 9: p.SetTeam(in_.Bool() ? static_cast<int>(in_.Byte() % 7) - 1 : in_.I32()); break;
-    default: p.SetModel(in_.Bool() ? kModels[in_.Below(Count(kModels))] : in_.ShortText()); break;
+    default: p.SetModel(in_.Bool() ? kPlayerModels[in_.Below(Count(kPlayerModels))] : in_.ShortText()); break;
     }
 }
 

@@ -1,0 +1,186 @@
+#include "visibility_model.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "config/settings.h"
+#include "laser/laser_trace.h"
+#include "vector_math.h"
+
+namespace visibility_model {
+
+namespace {
+
+constexpr float kLaserLength = 8192.0f;
+
+const char* const kPathNames[] = {
+    "stands aside",   "viewer inactive", "game hides it",   "player",        "viewer not alive",
+    "no laser",       "set off by chat", "enemy sees",      "enemy hidden",  "teammate",
+    "own, switched off", "own, as packed", "own dot re-aimed", "own beam re-aimed",
+};
+static_assert(sizeof(kPathNames) / sizeof(kPathNames[0]) == static_cast<size_t>(Path::kCount), "a name per path");
+
+bool Missing(const enginefuncs_t& engine, const edict_t* e) {
+    return e == nullptr || engine.pfnEntOffsetOfPEntity(e) == 0;
+}
+
+bool Usable(const enginefuncs_t& engine, const PlayerSlot& slot) {
+    return slot.active && !Missing(engine, slot.edict);
+}
+
+const char* ModelOf(const enginefuncs_t& engine, const PlayerSlot& slot) {
+    char* info = engine.pfnGetInfoKeyBuffer(slot.edict);
+    if (info == nullptr)
+        return "";
+    const char* model = engine.pfnInfoKeyValue(info, "model");
+    return model == nullptr ? "" : model;
+}
+
+// 0 is a model that tells no side.
+int CounterStrikeSide(const char* m) {
+    if (std::strlen(m) < 2)
+        return 0;
+    if (m[0] == 'g')
+        return m[1] == 'u' ? 2 : 1;
+    return (m[0] == 'a' || m[0] == 't' || m[0] == 'l') ? 2 : 1;
+}
+
+int CtfSide(const char* m) {
+    if (m[0] == '\0')
+        return 0;
+    return (m[0] == 'c' || m[0] == 'o') ? 1 : 2;
+}
+
+bool SameSide(int a, int b) {
+    return a == 0 || b == 0 || a == b;
+}
+
+bool Allied(const Rules& rules, int32_t first, int32_t second) {
+    if (first < 1 || first > 4 || second < 1 || second > 4)
+        return false;
+    return ((static_cast<uint32_t>(rules.allies[first - 1]) >> (second - 1)) & 1u) != 0;
+}
+
+bool Teammates(const enginefuncs_t& engine, const Rules& rules, const PlayerSlot& viewer, const PlayerSlot& owner) {
+    if (rules.sides == Sides::kEveryone)
+        return true;
+    if (!Usable(engine, viewer) || !Usable(engine, owner))
+        return false;
+    const int32_t viewerTeam = viewer.edict->v.team;
+    const int32_t ownerTeam = owner.edict->v.team;
+    switch (rules.sides) {
+    case Sides::kCounterStrikeModels:
+        return SameSide(CounterStrikeSide(ModelOf(engine, viewer)), CounterStrikeSide(ModelOf(engine, owner)));
+    case Sides::kCtfModels:
+        return SameSide(CtfSide(ModelOf(engine, viewer)), CtfSide(ModelOf(engine, owner)));
+    case Sides::kTeamsAndAllies:
+        return viewerTeam == ownerTeam || Allied(rules, viewerTeam, ownerTeam);
+    default:
+        return viewerTeam == ownerTeam;
+    }
+}
+
+const PlayerSlot& ViewerSlot(const enginefuncs_t& engine, const edict_t* host) {
+    if (Missing(engine, host))
+        return g_Players[0];
+    const int index = engine.pfnIndexOfEdict(host);
+    return index >= 1 && index <= kMaxClients ? g_Players[index] : g_Players[0];
+}
+
+bool Alive(const enginefuncs_t& engine, const PlayerSlot& slot) {
+    if (!slot.active || Missing(engine, slot.edict))
+        return false;
+    const entvars_t& v = slot.edict->v;
+    return v.deadflag == DEAD_NO && v.health > 0.0f && (v.flags & FL_NOTARGET) == 0;
+}
+
+const PlayerSlot* Owner(const edict_t* ent, bool* isDot) {
+    for (const PlayerSlot& slot : g_Players) {
+        if (ModelHolds(slot.beam, ent)) {
+            *isDot = false;
+            return &slot;
+        }
+        if (ModelHolds(slot.dot, ent)) {
+            *isDot = true;
+            return &slot;
+        }
+    }
+    return nullptr;
+}
+
+void Reaim(const PlayerSlot& viewer, const edict_t* ent, bool isDot, entity_state_t* state) {
+    const entvars_t& v = viewer.edict->v;
+    Vector forward;
+    host::AngleVectors(v.v_angle, forward, nullptr, nullptr);
+    const Vector eye = v.origin + v.view_ofs;
+    TraceResult trace{};
+    TraceLaserLine(eye, eye + forward * kLaserLength, viewer.edict, &trace);
+    const Vector h = trace.vecEndPos;
+    state->origin = h;
+    if (isDot)
+        return;
+    // The box spans the beam's far end, which travels in `angles`, and h.
+    const float* far = ent->v.angles;
+    float* mins = state->mins;
+    float* maxs = state->maxs;
+    for (int axis = 0; axis < 3; ++axis) {
+        mins[axis] = std::min(far[axis], h[axis]) - h[axis];
+        maxs[axis] = std::max(far[axis], h[axis]) - h[axis];
+    }
+}
+
+Decision Decided(Decision d, Path path, int result) {
+    d.path = path;
+    d.result = result;
+    return d;
+}
+
+}  // namespace
+
+const char* PathName(Path path) {
+    return path < Path::kCount ? kPathNames[static_cast<int>(path)] : "?";
+}
+
+bool ModelHolds(const CBaseEffectEntityHandler& handler, const edict_t* ent) {
+    const edict_t* held = handler.entity;
+    return held != nullptr && held == ent;
+}
+
+Decision Decide(const enginefuncs_t& engine, const globalvars_t& globals, const Rules& rules, const Packing& p) {
+    Decision d;
+    std::memcpy(static_cast<void*>(&d.state), p.state, sizeof(d.state));
+    if (globals.deathmatch == 0.0f || !g_Settings.lasersOn)
+        return Decided(d, Path::kStandsAside, 1);
+    const PlayerSlot& viewer = ViewerSlot(engine, p.host);
+    if (!viewer.active)
+        return Decided(d, Path::kViewerInactive, 0);
+    if (p.gameResult == 0)
+        return Decided(d, Path::kGameHides, 0);
+    if (p.player != 0)
+        return Decided(d, Path::kPlayer, 0);
+    if (!Alive(engine, viewer))
+        return Decided(d, Path::kViewerNotAlive, 0);
+    d.owner = Owner(p.ent, &d.ownerIsDot);
+    if (d.owner == nullptr)
+        return Decided(d, Path::kNoLaser, 0);
+
+    d.mres = MRES_OVERRIDE;
+    d.state.eflags = static_cast<byte>(d.state.eflags & ~EFLAG_SLERP);
+    if (g_Settings.allowSetOff && !viewer.showLasers)
+        return Decided(d, Path::kSetOff, 0);
+    if (d.owner != &viewer) {
+        if (g_Settings.enemySees)
+            return Decided(d, Path::kEnemySees, 1);
+        if (Teammates(engine, rules, viewer, *d.owner))
+            return Decided(d, Path::kTeammate, 1);
+        return Decided(d, Path::kEnemyHidden, 0);
+    }
+    if (!(d.ownerIsDot ? g_Settings.showOwnDot : g_Settings.showOwnBeam))
+        return Decided(d, Path::kOwnHidden, 0);
+    if (!g_Settings.fixOwnPosition)
+        return Decided(d, Path::kOwnAsPacked, 1);
+    Reaim(viewer, p.ent, d.ownerIsDot, &d.state);
+    return Decided(d, d.ownerIsDot ? Path::kOwnDotReaimed : Path::kOwnBeamReaimed, 1);
+}
+
+}  // namespace visibility_model
