@@ -141,9 +141,11 @@ const char* PathName(Path path) {
     return path < Path::kCount ? kPathNames[static_cast<int>(path)] : "?";
 }
 
+// The handler took the edict with a serial number; once the edict has been
+// freed (by anyone) and handed out again it carries another, and is not ours.
 bool ModelHolds(const CBaseEffectEntityHandler& handler, const edict_t* ent) {
     const edict_t* held = handler.entity;
-    return held != nullptr && held == ent;
+    return held != nullptr && held == ent && !ent->free && ent->serialnumber == handler.entitySerial;
 }
 
 Decision Decide(const enginefuncs_t& engine, const globalvars_t& globals, const Rules& rules, const Packing& p) {
