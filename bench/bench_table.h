@@ -1,5 +1,5 @@
-// The closing table of the benchmark run: one row per path, its time beside
-// the time of its floor measured in the same run, and their ratio.
+// The closing table of the benchmark run: one row per path, its time and its
+// instructions per call beside those of its floor, and their ratios.
 #pragma once
 
 #include <map>
@@ -8,17 +8,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include "paths.h"
+
 namespace bench {
 
-struct TableRow {
-    std::string label;
-    std::string path;   // benchmark name of the path
-    std::string floor;  // benchmark name of its floor
-};
-
-// Adds the row of a path and its floor; the caller registers both benchmarks.
-void AddRow(const std::string& label, const std::string& path, const std::string& floor);
-const std::vector<TableRow>& Rows();
+// Instructions per call by path name, as the counting step wrote them: one
+// "name instructions" line per path.
+using InstructionCounts = std::map<std::string, double>;
+bool ReadInstructionCounts(const std::string& file, InstructionCounts* counts, std::string* error);
 
 // The console output as usual, and every result kept for the table: CPU time
 // per call, the median when the run repeats, the single run otherwise.
@@ -27,7 +24,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override;
     // Nanoseconds, or a negative value when the benchmark did not run.
     double NanosecondsOf(const std::string& name) const;
-    void PrintTable() const;
+    void PrintTable(const std::vector<Row>& rows, const InstructionCounts& counts) const;
 
 private:
     struct Result {

@@ -1,8 +1,8 @@
-// emberline_frame_count: runs the standard frame of the standard server a
-// given number of times with callgrind's instrumentation on around exactly
+// emberline_frame_count: runs the standard frame of one mod's standard server
+// a given number of times with callgrind's instrumentation on around exactly
 // those frames, so that scripts/callgrind-frame.sh can report a count of
 // instructions per frame that is the same on every machine.
-//   valgrind --tool=callgrind --instr-atstart=no emberline_frame_count 100
+//   valgrind --tool=callgrind --instr-atstart=no emberline_frame_count cstrike 100
 #include <valgrind/callgrind.h>
 
 #include <cstdio>
@@ -11,12 +11,13 @@
 #include "standard_server.h"
 
 int main(int argc, char** argv) {
-    const int frames = argc > 1 ? std::atoi(argv[1]) : 100;
-    if (frames < 1) {
-        std::fprintf(stderr, "usage: emberline_frame_count [frames]\n");
+    const bench::StandardMod* mod = argc > 1 ? bench::FindStandardMod(argv[1]) : nullptr;
+    const int frames = argc > 2 ? std::atoi(argv[2]) : 100;
+    if (mod == nullptr || frames < 1) {
+        std::fprintf(stderr, "usage: emberline_frame_count cstrike|dod [frames]\n");
         return 2;
     }
-    bench::StandardServer standard;
+    bench::StandardServer standard(*mod);
     std::string error;
     if (!standard.Start(&error)) {
         std::fprintf(stderr, "emberline_frame_count: %s\n", error.c_str());
@@ -30,6 +31,6 @@ int main(int argc, char** argv) {
     server.RunFrames(frames);
     CALLGRIND_STOP_INSTRUMENTATION;
 
-    std::printf("frames %d\n", frames);
+    std::printf("%s: frames %d\n", mod->gameDir, frames);
     return 0;
 }

@@ -24,8 +24,8 @@ bool ReadFile(const std::string& path, std::string* text) {
     return true;
 }
 
-host::MapLayout StandardMap() {
-    host::MapLayout map("dod_bench");
+host::MapLayout StandardMap(const char* name) {
+    host::MapLayout map(name);
     map.Wall({kWallX, -5000, -5000}, {kWallX + 16, 5000, 5000});
     // Brush entities behind the players: solid, off every laser's line.
     for (int i = 0; i < kBrushEntities; ++i) {
@@ -42,7 +42,29 @@ host::MapLayout StandardMap() {
 
 }  // namespace
 
-StandardServer::StandardServer() : folder_("dod"), server_(host::ServerOptions().GameDir("dod")) {}
+// The M4A1 of the sample INI's [cstrike] section: a red beam 4 wide. The
+// counter-terrorists' models and the terrorists'; "gign" and "guerilla"
+// share a first letter, so the rule has to look at the second.
+const StandardMod kCounterStrike = {
+    "cstrike", "de_bench", 22, "M4A1", "model sides",
+    {{"gign", "sas", "urban", "gsg9"}, {"terror", "leet", "arctic", "guerilla"}}};
+
+// The M1 Garand of the sample INI's [dod] section: a red beam 4 wide.
+const StandardMod kDayOfDefeat = {
+    "dod", "dod_bench", 5, "M1 Garand", "team numbers",
+    {{"us-inf", "us-inf", "us-inf", "us-inf"}, {"axis-inf", "axis-inf", "axis-inf", "axis-inf"}}};
+
+const StandardMod* const kStandardMods[2] = {&kCounterStrike, &kDayOfDefeat};
+
+const StandardMod* FindStandardMod(const std::string& gameDir) {
+    for (const StandardMod* mod : kStandardMods)
+        if (gameDir == mod->gameDir)
+            return mod;
+    return nullptr;
+}
+
+StandardServer::StandardServer(const StandardMod& mod)
+    : mod_(mod), folder_(mod.gameDir), server_(host::ServerOptions().GameDir(mod.gameDir)) {}
 
 bool StandardServer::Start(std::string* error) {
     std::string ini;
@@ -56,7 +78,7 @@ bool StandardServer::Start(std::string* error) {
         *error = "plug-in not loaded: " + server_.load_error();
         return false;
     }
-    server_.LoadMap(StandardMap());
+    server_.LoadMap(StandardMap(mod_.map));
     // The game gives point entities no model of their own; these show one.
     const int model = server_.engine().ModelIndex("models/p_knife.mdl");
     for (edict_t* e : server_.EntitiesOfClass("item_scenery")) {
@@ -64,10 +86,12 @@ bool StandardServer::Start(std::string* error) {
         scenery_ = server_.IndexOf(e);
     }
     for (int i = 1; i <= kPlayers; ++i) {
-        host::Player p = server_.Join(i, {"Player" + std::to_string(i), "gign", 1 + (i - 1) % 2});
+        const int side = (i - 1) % 2;
+        const char* model = mod_.models[side][((i - 1) / 2) % 4];
+        host::Player p = server_.Join(i, {"Player" + std::to_string(i), model, 1 + side});
         p.SetOrigin({0.0f, LaneY(i), 0.0f});
         p.AimAt({kWallX, LaneY(i), 0.0f});
-        p.SwitchesTo(kLaserWeapon);
+        p.SwitchesTo(mod_.laserWeapon);
     }
     server_.RunFrames(2);
     if (!FindLasers(error))

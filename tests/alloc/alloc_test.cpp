@@ -1,8 +1,9 @@
 // No heap allocation in any per-frame or per-entity path: a full server (32
 // players with lasers, each a viewer, 256 entities packed for each) runs a
 // thousand frames with every allocation of the program counted, the loaded
-// plug-in's and the simulated server's alike. Only the first frame may
-// allocate (the server's packing lists take their size then).
+// plug-in's and the simulated server's alike, under each mod's team rule.
+// Only the first frame may allocate (the server's packing lists take their
+// size then).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -35,8 +36,10 @@ uint32_t PluginCallers(host::Server& server, const alloc_test::AllocationCount& 
     return n;
 }
 
-class FullServer : public ::testing::Test {
+class FullServer : public ::testing::TestWithParam<const bench::StandardMod*> {
 protected:
+    FullServer() : standard(*GetParam()) {}
+
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(standard.Start(&error)) << error;
@@ -47,7 +50,7 @@ protected:
     bench::StandardServer standard;
 };
 
-TEST_F(FullServer, AThousandFramesAllocateNothing) {
+TEST_P(FullServer, AThousandFramesAllocateNothing) {
     const size_t entities = server().PackedFor(1).size();
     alloc_test::StartCounting();
     server().RunFrames(kFrames);
@@ -68,7 +71,7 @@ TEST_F(FullServer, AThousandFramesAllocateNothing) {
 // The count is only worth something if it sees the plug-in: reloading the
 // INI allocates inside the plug-in (the INI store keeps its index on the
 // heap), and those allocations must show up as the plug-in's.
-TEST_F(FullServer, TheCountSeesThePluginsOwnAllocations) {
+TEST_P(FullServer, TheCountSeesThePluginsOwnAllocations) {
     alloc_test::StartCounting();
     server().Command("emberline_reload_ini");
     const alloc_test::AllocationCount count = alloc_test::StopCounting();
@@ -76,5 +79,10 @@ TEST_F(FullServer, TheCountSeesThePluginsOwnAllocations) {
     EXPECT_GT(PluginCallers(server(), count), 0u) << "allocated by " << Callers(server(), count);
     EXPECT_GT(count.frees, 0u);
 }
+
+INSTANTIATE_TEST_SUITE_P(StandardMods, FullServer, ::testing::ValuesIn(bench::kStandardMods),
+                         [](const ::testing::TestParamInfo<const bench::StandardMod*>& info) {
+                             return std::string(info.param->gameDir);
+                         });
 
 }  // namespace
