@@ -8,8 +8,8 @@
 // copy is created exclusively, and each process keeps reading the file it
 // created even after the other has taken the name for its own copy.
 //
-// Must precede every system header: on 32-bit glibc it gives open, fstat and
-// lstat their 64-bit forms (inode numbers of large file systems included).
+// Must precede every system header: on 32-bit glibc it gives open its 64-bit
+// form (files of large file systems).
 #ifndef _FILE_OFFSET_BITS
 #define _FILE_OFFSET_BITS 64
 #endif
@@ -27,6 +27,7 @@
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -116,28 +117,21 @@ void IniDeleteWorkCopy(FILE* file, const char* /*name*/) {
 
 #else
 
-#if defined(__GLIBC__) && defined(__i386__)
+#if defined(__linux__) && defined(__i386__)
 // glibc 2.33 made fstat and lstat symbols of their own, which the older glibc
-// of many servers lacks. These forms are in every glibc since 2.2 and kept by
-// every later one; the version argument 3 is the stat layout of 32-bit x86.
-#if __GLIBC_PREREQ(2, 33)
-extern "C" int __fxstat64(int version, int fd, struct stat64* buf) noexcept;
-extern "C" int __lxstat64(int version, const char* path, struct stat64* buf) noexcept;
-#endif
-__asm__(".symver __fxstat64,__fxstat64@GLIBC_2.2");
-__asm__(".symver __lxstat64,__lxstat64@GLIBC_2.2");
-
+// of many servers lacks. On 32-bit x86 glibc's struct stat64 is the kernel's
+// own layout, so the two system calls fill it directly, with no glibc symbol
+// beyond syscall itself.
 namespace {
 
 using FileStatus = struct stat64;
-constexpr int kStatVersion = 3;
 
 int StatusOf(int fd, FileStatus* status) {
-    return __fxstat64(kStatVersion, fd, status);
+    return static_cast<int>(syscall(SYS_fstat64, fd, status));
 }
 
 int LinkStatusOf(const char* name, FileStatus* status) {
-    return __lxstat64(kStatVersion, name, status);
+    return static_cast<int>(syscall(SYS_lstat64, name, status));
 }
 
 }  // namespace

@@ -44,6 +44,13 @@ struct LaserOwner {
 // number lies past the table.
 LaserOwner SearchLaserOwner(const edict_t* ent);
 
+// True when `ent`, whose entity number is `e`, is certainly no laser: the
+// entry of its number holds another edict. (The full answer, with the serial
+// number and the numbers past the table, is FindLaserOwner's.)
+inline bool IsNoLaserEntity(int e, const edict_t* ent) {
+    return static_cast<unsigned>(e) < static_cast<unsigned>(kLaserEntityTableSize) && g_LaserEntities[e].entity != ent;
+}
+
 // The owner of packed entity `ent`, whose entity number is `e`.
 inline LaserOwner FindLaserOwner(int e, const edict_t* ent) {
     if (__builtin_expect(static_cast<unsigned>(e) >= static_cast<unsigned>(kLaserEntityTableSize), 0))

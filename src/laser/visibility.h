@@ -4,8 +4,7 @@
 
 #include "sdk/sdk.h"
 
-// The whole decision of the AddToFullPack post hook once the deathmatch gate
-// and the master switch have passed: returns what the hook returns and
-// reports the result code to Metamod. Of the hook's arguments it reads state,
-// e, ent, host and player.
+// The whole decision for one entity packed for one client, once the
+// deathmatch gate and the master switch have passed: returns what the
+// AddToFullPack post hook returns and reports the result code to Metamod.
 int FilterPackedEntity(entity_state_t* state, int e, edict_t* ent, edict_t* host, int player);

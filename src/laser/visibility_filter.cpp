@@ -8,9 +8,8 @@
 #include "laser/visibility.h"
 #include "platform/platform.h"
 
-// The engine calls the AddToFullPack post hook for every entity and every
-// client, every frame, and almost every call is for an entity that is no
-// laser. Every test before the plug-in takes the decision ends the same way
+// The decision of the AddToFullPack post hook for one entity and one
+// client. Every test before the plug-in takes the decision ends the same way
 // (no opinion, 0), whatever their order, so the cheapest and most telling
 // comes first: the entity's number in the table of laser entities.
 
@@ -94,7 +93,7 @@ inline int Decide(const PlayerSlot& viewer, const FrameView& frame, entity_state
 
 int FilterPackedEntity(entity_state_t* state, int e, edict_t* ent, edict_t* host, int player) {
     const LaserOwner owner = FindLaserOwner(e, ent);
-    if (__builtin_expect(owner.slot == nullptr, 1))
+    if (owner.slot == nullptr)
         return NoOpinion();
     // Players are never filtered, end entity or not.
     if (player != 0 || !GameSendsIt())
@@ -109,13 +108,4 @@ int FilterPackedEntity(entity_state_t* state, int e, edict_t* ent, edict_t* host
 
     SetMetaResult(MRES_OVERRIDE);
     return Decide(*viewer, frame, state, ent, owner);
-}
-
-int AddToFullPack_Post(entity_state_t* state, int e, edict_t* ent, edict_t* host, int /*hostflags*/,
-                       int player, unsigned char* /*pSet*/) {
-    if (!IsMultiplayer() || !g_Settings.lasersOn) {
-        SetMetaResult(MRES_IGNORED);
-        return 1;
-    }
-    return FilterPackedEntity(state, e, ent, host, player);
 }
