@@ -20,6 +20,16 @@ void RefreshFrameView() {
     }
 }
 
+void FrameView::LookUpViewer(const edict_t* client) {
+    host = client;
+    viewer = GetPlayerSlot(client);
+    // The viewer is asked first: alliances may work one way.
+    CBaseMODHandler* handler = g_ModHandler;
+    const int32_t viewerSide = SideOf(*viewer);
+    for (int i = 0; i < kSlotCount; ++i)
+        teammates[i] = handler == nullptr || handler->SameSide(viewerSide, sides[i]);
+}
+
 void ForgetFrameView() {
     g_FrameView = FrameView();
 }

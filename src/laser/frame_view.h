@@ -16,22 +16,25 @@
 struct FrameView {
     bool valid = false;  // false: nothing read yet on this map
     float time = 0.0f;   // the server time the sides were read at
-    // The last client asked about, and its slot (the engine packs one
-    // client's entities in a row).
+    int32_t sides[kSlotCount] = {};
+    // The last client asked about (the engine packs one client's entities in
+    // a row), its slot, and whom the mod's rule makes its teammates: slot k's
+    // lasers are a teammate's when teammates[k] is set. Without a mod handler
+    // everybody is.
     const edict_t* host = nullptr;
     PlayerSlot* viewer = nullptr;
-    int32_t sides[kSlotCount] = {};
+    bool teammates[kSlotCount] = {};
 
     int32_t SideOf(const PlayerSlot& slot) const { return sides[&slot - g_Players]; }
 
-    // GetPlayerSlot of `client`, asked of the engine once per client and frame.
+    // GetPlayerSlot of `client` and its teammates, found once per client and
+    // frame.
     PlayerSlot* Viewer(const edict_t* client) {
-        if (client != host) {
-            host = client;
-            viewer = GetPlayerSlot(client);
-        }
+        if (client != host)
+            LookUpViewer(client);
         return viewer;
     }
+    void LookUpViewer(const edict_t* client);
 
     // IsAlive of a slot: its world test is the frame's, the rest is read now.
     bool IsAlive(const PlayerSlot& slot) const {

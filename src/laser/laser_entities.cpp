@@ -33,7 +33,8 @@ void ListLaserEntity(const CBaseEffectEntityHandler& handler) {
     PlayerSlot* owner = SlotOf(handler, &isDot);
     if (owner == nullptr)
         return;
-    g_LaserEntities[handler.entityNumber] = LaserEntity{handler.entity, handler.entitySerial, owner, isDot};
+    g_LaserEntities[handler.entityNumber] =
+        LaserEntity{handler.entity, handler.entitySerial, owner, static_cast<int32_t>(owner - g_Players), isDot};
 }
 
 void UnlistLaserEntity(const CBaseEffectEntityHandler& handler) {
@@ -54,11 +55,12 @@ void ClearLaserEntities() {
 LaserOwner SearchLaserOwner(const edict_t* ent) {
     if (ent == nullptr)
         return LaserOwner();
-    for (PlayerSlot& slot : g_Players) {
+    for (int i = 0; i < kSlotCount; ++i) {
+        PlayerSlot& slot = g_Players[i];
         if (slot.beam.entity == ent && ent->serialnumber == slot.beam.entitySerial)
-            return LaserOwner{&slot, false};
+            return LaserOwner{&slot, i, false};
         if (slot.dot.entity == ent && ent->serialnumber == slot.dot.entitySerial)
-            return LaserOwner{&slot, true};
+            return LaserOwner{&slot, i, true};
     }
     return LaserOwner();
 }

@@ -18,6 +18,7 @@ struct LaserEntity {
     const edict_t* entity = nullptr;  // null: no laser has this number
     int32_t serial = 0;               // the edict's serial number when it was taken
     PlayerSlot* owner = nullptr;
+    int32_t ownerIndex = 0;  // owner's place in g_Players
     bool isDot = false;
 };
 
@@ -37,6 +38,7 @@ void ClearLaserEntities();
 // Who owns a laser entity; a null slot: the entity is no laser.
 struct LaserOwner {
     PlayerSlot* slot = nullptr;
+    int32_t index = 0;  // the slot's place in g_Players
     bool isDot = false;
 };
 
@@ -58,5 +60,5 @@ inline LaserOwner FindLaserOwner(int e, const edict_t* ent) {
     const LaserEntity& entry = g_LaserEntities[e];
     if (__builtin_expect(entry.entity != ent, 1) || ent == nullptr || ent->serialnumber != entry.serial)
         return LaserOwner();
-    return LaserOwner{entry.owner, entry.isDot};
+    return LaserOwner{entry.owner, entry.ownerIndex, entry.isDot};
 }

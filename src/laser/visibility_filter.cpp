@@ -58,13 +58,6 @@ __attribute__((noinline)) void ReaimOwnLaser(const PlayerSlot& viewer, entity_st
     state->maxs = Vector(Larger(a.x, h.x), Larger(a.y, h.y), Larger(a.z, h.z)) - h;
 }
 
-// Whether the mod's rule puts `owner` on another side than `viewer`, who is
-// asked first (alliances may work one way). Without a handler nobody is.
-inline bool IsEnemyOf(const FrameView& frame, const PlayerSlot& viewer, const PlayerSlot& owner) {
-    CBaseMODHandler* handler = g_ModHandler;
-    return handler != nullptr && !handler->SameSide(frame.SideOf(viewer), frame.SideOf(owner));
-}
-
 // Whether a laser entity the game sends goes to a viewer who is alive.
 inline int Decide(const PlayerSlot& viewer, const FrameView& frame, entity_state_t* state,
                   const edict_t* ent, const LaserOwner& owner) {
@@ -78,7 +71,7 @@ inline int Decide(const PlayerSlot& viewer, const FrameView& frame, entity_state
     if (owner.slot != &viewer) {
         if (g_Settings.enemySees)
             return 1;
-        return IsEnemyOf(frame, viewer, *owner.slot) ? 0 : 1;
+        return frame.teammates[owner.index] ? 1 : 0;
     }
 
     const bool shown = owner.isDot ? g_Settings.showOwnDot : g_Settings.showOwnBeam;

@@ -15,11 +15,12 @@ namespace {
 LaserOwner ScanForOwner(const edict_t* ent) {
     if (ent == nullptr)
         return LaserOwner();
-    for (PlayerSlot& slot : g_Players) {
+    for (int i = 0; i < kSlotCount; ++i) {
+        PlayerSlot& slot = g_Players[i];
         if (slot.beam.entity == ent && slot.beam.entitySerial == ent->serialnumber)
-            return LaserOwner{&slot, false};
+            return LaserOwner{&slot, i, false};
         if (slot.dot.entity == ent && slot.dot.entitySerial == ent->serialnumber)
-            return LaserOwner{&slot, true};
+            return LaserOwner{&slot, i, true};
     }
     return LaserOwner();
 }
@@ -37,7 +38,8 @@ protected:
                 const edict_t* ent = engine.Entity(i);
                 const LaserOwner fast = FindLaserOwner(i, ent);
                 const LaserOwner plain = ScanForOwner(ent);
-                if (fast.slot != plain.slot || (fast.slot != nullptr && fast.isDot != plain.isDot))
+                if (fast.slot != plain.slot ||
+                    (fast.slot != nullptr && (fast.isDot != plain.isDot || fast.index != plain.index)))
                     return ::testing::AssertionFailure()
                            << "entity " << i << " after " << after << ": table says "
                            << (fast.slot ? fast.slot - g_Players : -1) << (fast.isDot ? " dot" : " beam")

@@ -194,10 +194,13 @@ TEST_P(OtherLaser, FollowsTheSwitchesAndTheTeams) {
         EXPECT_EQ(state.origin, Vector(1.0f, 2.0f, 3.0f));  // never re-aimed
     }
     EXPECT_TRUE(engine.traces.empty());
-    for (const auto& question : mod.teammateQuestions) {
-        EXPECT_EQ(question.first, viewerSlot);  // the viewer first
-        EXPECT_EQ(question.second, otherSlot);
+    // The rule is asked about the viewer's side first, once per frame for
+    // every slot.
+    if (c.haveModHandler && !c.enemySees && (c.showLasers || !c.allowSetOff)) {
+        ASSERT_FALSE(mod.teammateQuestions.empty());
     }
+    for (const auto& question : mod.teammateQuestions)
+        EXPECT_EQ(question.first, viewerSlot);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -244,7 +247,6 @@ TEST_P(OwnLaser, FollowsTheOwnSwitches) {
     if (!c.reaimed) {
         EXPECT_EQ(state.origin, Vector(1.0f, 2.0f, 3.0f));
     }
-    EXPECT_TRUE(mod.teammateQuestions.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
