@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 
 float g_NextPollTime = 0.0f;
+bool g_FrameHasLasers = false;
 
 namespace {
 
@@ -77,6 +78,7 @@ void RemoveForbiddenEffects() {
 
 void StartFrame() {
     if (!IsMultiplayer()) {
+        g_FrameHasLasers = false;
         SetMetaResult(MRES_IGNORED);
         return;
     }
@@ -85,5 +87,6 @@ void StartFrame() {
         ReadSwitches();
         RemoveForbiddenEffects();
     }
+    g_FrameHasLasers = g_Settings.lasersOn;
     SetMetaResult(MRES_HANDLED);
 }

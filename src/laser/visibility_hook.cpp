@@ -2,15 +2,17 @@
 // every client, every frame. It is kept apart from the decision so that the
 // path almost every call takes, an entity whose number is no laser's, stays
 // a few instructions without a frame of its own.
-#include "config/settings.h"
 #include "laser/hooks.h"
 #include "laser/laser_entities.h"
+#include "laser/switch_poll.h"
 #include "laser/visibility.h"
 #include "platform/platform.h"
 
-int AddToFullPack_Post(entity_state_t* state, int e, edict_t* ent, edict_t* host, int /*hostflags*/,
-                       int player, unsigned char* /*pSet*/) {
-    if (!IsMultiplayer() || !g_Settings.lasersOn) {
+EMB_KEEP_CALLS int AddToFullPack_Post(entity_state_t* state, int e, edict_t* ent, edict_t* host,
+                                      int /*hostflags*/, int player, unsigned char* /*pSet*/) {
+    // The deathmatch gate and the master switch, as this frame's StartFrame
+    // found them.
+    if (!g_FrameHasLasers) {
         SetMetaResult(MRES_IGNORED);
         return 1;
     }

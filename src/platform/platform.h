@@ -17,6 +17,15 @@
 #  define EMB_INTERNAL __attribute__((visibility("hidden")))
 #endif
 
+// A call in tail position that must stay a call. gcc would make it a jump,
+// loading every argument into registers first, and then the path that never
+// gets there pays for saving those registers.
+#if defined(__GNUC__) && !defined(__clang__)
+#  define EMB_KEEP_CALLS __attribute__((optimize("no-optimize-sibling-calls")))
+#else
+#  define EMB_KEEP_CALLS
+#endif
+
 // Our own copy of the engine's table: every engine call goes through it.
 extern EMB_INTERNAL enginefuncs_t g_engfuncs;
 extern EMB_INTERNAL globalvars_t* gpGlobals;

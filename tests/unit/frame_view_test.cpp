@@ -64,6 +64,8 @@ public:
         state = entity_state_t{};
         gpMetaGlobals->mres = MRES_UNSET;
         edict_t* ent = g_Players[owner].dot.entity;
+        aimstub::StartOfFrame();
+        gpMetaGlobals->mres = MRES_UNSET;
         return AddToFullPack_Post(&state, engine.IndexOf(ent), ent, host, 0, 0, nullptr);
     }
     void NextFrame() { engine.globals.time += 0.01f; }

@@ -38,6 +38,7 @@ struct PluginGlobals {
     WeaponProfile profiles[kWeaponProfileCount];
     bool ammoIdIsFlag;
     float nextPollTime;
+    bool frameHasLasers;
     CBaseMODHandler* modHandler;
     CBaseMessageHandler* messageWatcher;
     int32_t curWeaponMsgId;
@@ -66,6 +67,7 @@ struct PluginGlobals {
         std::copy(g_WeaponProfiles, g_WeaponProfiles + kWeaponProfileCount, s.profiles);
         s.ammoIdIsFlag = g_AmmoIdIsFlag;
         s.nextPollTime = g_NextPollTime;
+        s.frameHasLasers = g_FrameHasLasers;
         s.modHandler = g_ModHandler;
         s.messageWatcher = g_MessageWatcher;
         s.curWeaponMsgId = g_CurWeaponMsgId;
@@ -100,6 +102,7 @@ struct PluginGlobals {
         std::copy(profiles, profiles + kWeaponProfileCount, g_WeaponProfiles);
         g_AmmoIdIsFlag = ammoIdIsFlag;
         g_NextPollTime = nextPollTime;
+        g_FrameHasLasers = frameHasLasers;
         g_MessageWatcher = messageWatcher;
         g_CurWeaponMsgId = curWeaponMsgId;
         g_TextMsgId = textMsgId;

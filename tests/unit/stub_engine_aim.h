@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,9 +17,11 @@
 #include "config/settings.h"
 #include "config/weapon_profiles.h"
 #include "laser/chat_toggle.h"
+#include "laser/hooks.h"
 #include "laser/effect_entity.h"
 #include "laser/frame_view.h"
 #include "laser/laser_entities.h"
+#include "laser/switch_poll.h"
 #include "laser/mod_handler.h"
 #include "laser/player_slot.h"
 #include "platform/platform.h"
@@ -350,7 +353,8 @@ class SavedPluginState {
 public:
     SavedPluginState()
         : settings_(g_Settings), modHandler_(g_ModHandler), textMsgId_(g_TextMsgId),
-          frameView_(g_FrameView), effectNames_(g_EffectNames) {
+          frameView_(g_FrameView), effectNames_(g_EffectNames), nextPollTime_(g_NextPollTime),
+          frameHasLasers_(g_FrameHasLasers) {
         std::memcpy(profiles_, g_WeaponProfiles, sizeof(profiles_));
         std::copy(g_LaserEntities, g_LaserEntities + kLaserEntityTableSize, laserEntities_);
         for (int i = 0; i < kSlotCount; ++i)
@@ -362,6 +366,8 @@ public:
         g_TextMsgId = textMsgId_;
         g_FrameView = frameView_;
         g_EffectNames = effectNames_;
+        g_NextPollTime = nextPollTime_;
+        g_FrameHasLasers = frameHasLasers_;
         std::copy(laserEntities_, laserEntities_ + kLaserEntityTableSize, g_LaserEntities);
         std::memcpy(g_WeaponProfiles, profiles_, sizeof(profiles_));
         for (int i = 0; i < kSlotCount; ++i)
@@ -374,6 +380,8 @@ private:
     int32_t textMsgId_;
     FrameView frameView_;
     EffectNames effectNames_;
+    float nextPollTime_;
+    bool frameHasLasers_;
     LaserEntity laserEntities_[kLaserEntityTableSize];
     WeaponProfile profiles_[kWeaponProfileCount];
     PlayerSlot slots_[kSlotCount];
@@ -412,9 +420,18 @@ inline void ResetLaserState() {
     ClearLaserEntities();
     ForgetFrameView();
     AllocateEffectNames();
+    // StartFrame never polls the cvars (the stub has none); it only tells
+    // the packing whether the frame has lasers (StartOfFrame).
+    g_NextPollTime = std::numeric_limits<float>::infinity();
+    g_FrameHasLasers = false;
 }
 
 // Takes `entity` into its slot as the client hooks would.
+// What a frame's StartFrame tells the packing that follows it.
+inline void StartOfFrame() {
+    StartFrame();
+}
+
 inline PlayerSlot& Activate(edict_t* entity, int index) {
     PlayerSlot& slot = g_Players[index];
     slot.active = true;

@@ -218,6 +218,7 @@ protected:
         savedAmmoIdIsFlag_ = g_AmmoIdIsFlag;
         savedBeamModelIndex_ = g_BeamModelIndex;
         savedNextPollTime_ = g_NextPollTime;
+        savedFrameHasLasers_ = g_FrameHasLasers;
         savedWatcher_ = g_MessageWatcher;
         savedCurWeaponMsgId_ = g_CurWeaponMsgId;
         for (int i = 0; i < kSlotCount; ++i)
@@ -272,6 +273,7 @@ protected:
         g_CurWeaponMsgId = savedCurWeaponMsgId_;
         g_MessageWatcher = savedWatcher_;
         g_NextPollTime = savedNextPollTime_;
+        g_FrameHasLasers = savedFrameHasLasers_;
         g_BeamModelIndex = savedBeamModelIndex_;
         g_AmmoIdIsFlag = savedAmmoIdIsFlag_;
         g_Settings = savedSettings_;
@@ -310,6 +312,7 @@ private:
     bool savedAmmoIdIsFlag_ = false;
     int32_t savedBeamModelIndex_ = 0;
     float savedNextPollTime_ = 0.0f;
+    bool savedFrameHasLasers_ = false;
     CBaseMessageHandler* savedWatcher_ = nullptr;
     int32_t savedCurWeaponMsgId_ = 0;
     std::array<PlayerSlot, kSlotCount> savedPlayers_;

@@ -65,6 +65,7 @@ protected:
     int Pack(edict_t* ent, edict_t* host, int player = 0, int gameResult = 1) {
         FillState();
         engine.gameResult = gameResult;
+        aimstub::StartOfFrame();
         gpMetaGlobals->mres = MRES_UNSET;
         return AddToFullPack_Post(&state, engine.IndexOf(ent), ent, host, 0, player, nullptr);
     }
