@@ -9,7 +9,7 @@ void RefreshFrameView() {
     frame.valid = true;
     frame.time = gpGlobals->time;
     frame.host = nullptr;
-    frame.viewer = nullptr;
+    frame.viewer = &g_Players[0];
     CBaseMODHandler* handler = g_ModHandler;
     for (int i = 0; i < kSlotCount; ++i) {
         const PlayerSlot& slot = g_Players[i];

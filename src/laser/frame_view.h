@@ -21,8 +21,9 @@ struct FrameView {
     // a row), its slot, and whom the mod's rule makes its teammates: slot k's
     // lasers are a teammate's when teammates[k] is set. Without a mod handler
     // everybody is.
+    // (Null is GetPlayerSlot's slot 0, as for any entity that is no player.)
     const edict_t* host = nullptr;
-    PlayerSlot* viewer = nullptr;
+    PlayerSlot* viewer = &g_Players[0];
     bool teammates[kSlotCount] = {};
 
     int32_t SideOf(const PlayerSlot& slot) const { return sides[&slot - g_Players]; }

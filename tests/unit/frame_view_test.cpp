@@ -119,6 +119,7 @@ TEST_F(FrameViewTest, MapStartAndANewHandlerDropTheFramesData) {
 
 TEST_F(FrameViewTest, ViewerIsLookedUpOncePerClientAndFrame) {
     FrameView& frame = ThisFrame();
+    EXPECT_EQ(frame.Viewer(nullptr), &g_Players[0]) << "a new frame's first client may be null";
     engine.engineCalls = 0;
     EXPECT_EQ(frame.Viewer(viewer), &g_Players[1]);
     EXPECT_GT(engine.engineCalls, 0);
@@ -130,6 +131,14 @@ TEST_F(FrameViewTest, ViewerIsLookedUpOncePerClientAndFrame) {
     // Anything that is no player gets the plain answer, slot 0.
     EXPECT_EQ(frame.Viewer(engine.Edict(50)), &g_Players[0]);
     EXPECT_EQ(frame.Viewer(nullptr), &g_Players[0]);
+    // And the hook gives a null client no opinion.
+    state = entity_state_t{};
+    aimstub::StartOfFrame();
+    gpMetaGlobals->mres = MRES_UNSET;
+    edict_t* dot = g_Players[2].dot.entity;
+    NextFrame();
+    EXPECT_EQ(AddToFullPack_Post(&state, engine.IndexOf(dot), dot, nullptr, 0, 0, nullptr), 0);
+    EXPECT_EQ(gpMetaGlobals->mres, MRES_IGNORED);
 }
 
 // The frame's world test of a slot stands in for IsAlive's: the answers agree.
