@@ -26,18 +26,8 @@ inline float Larger(float a, float b) { return b > a ? b : a; }
 }  // namespace
 
 void CBeamHandler::Create() {
-    if (HasEntity())
-        Destroy();
-    Forget();  // an edict that is no longer ours, if any
-    brightness = 75;
-
-    // Before the first map start there are no names; past the budget the
-    // handler waits. Either way it stays without entity and asks again at
-    // its next Update, as when the game library has no "beam" class.
-    if (g_EffectNames.beamClass == 0 || !TakeCreation())
-        return;
-    Hold(g_engfuncs.pfnCreateNamedEntity(g_EffectNames.beamClass));
-    if (entity != nullptr) {
+    // Null also when the game library has no "beam" class.
+    if (CreateNamed(g_EffectNames.beamClass) != nullptr) {
         entvars_t& v = entity->v;
         v.animtime = kBeamScrollRate;
         v.flags |= FL_CUSTOMENTITY;

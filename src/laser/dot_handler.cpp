@@ -12,18 +12,8 @@ constexpr int kSpawnflagTemporary = 0x8000;
 }  // namespace
 
 void CDotHandler::Create() {
-    if (HasEntity())
-        Destroy();
-    Forget();  // an edict that is no longer ours, if any
-    brightness = 75;
-
-    // As for the beam: no names yet, or past the budget, or a game library
-    // without a "func_wall" class leaves the handler without entity until a
-    // later Update.
-    if (g_EffectNames.dotClass == 0 || !TakeCreation())
-        return;
-    Hold(g_engfuncs.pfnCreateNamedEntity(g_EffectNames.dotClass));
-    if (entity != nullptr) {
+    // Null also when the game library has no "func_wall" class.
+    if (CreateNamed(g_EffectNames.dotClass) != nullptr) {
         entvars_t& v = entity->v;
         v.renderamt = 255.0f;
         v.movetype = MOVETYPE_NONE;

@@ -57,6 +57,24 @@ void CBaseEffectEntityHandler::Destroy() {
     Forget();
 }
 
+void CBaseEffectEntityHandler::StartMap() {
+    Forget();
+    creationWindowStart = 0.0f;
+    creationsInWindow = 0;
+}
+
+edict_t* CBaseEffectEntityHandler::CreateNamed(string_t className) {
+    if (HasEntity())
+        Destroy();
+    Forget();  // an edict that is no longer ours, if any
+    brightness = 75;
+    // No names before the first map start; past the budget the handler waits.
+    if (className == 0 || !TakeCreation())
+        return nullptr;
+    Hold(g_engfuncs.pfnCreateNamedEntity(className));
+    return entity;
+}
+
 bool CBaseEffectEntityHandler::TakeCreation() {
     const float now = gpGlobals->time;
     // A new window when the last one is over, and when the time went back

@@ -31,6 +31,9 @@ public:
     // Lets go of the entity without asking for its removal (the map that
     // owned it is gone, or it was marked for removal just before).
     void Forget();
+    // At a map start: the previous map's entity is gone with it (forgotten,
+    // not destroyed), and the new map's clock starts a new creation budget.
+    void StartMap();
 
     edict_t* entity = nullptr;
     int32_t entityNumber = 0;  // the engine's index of `entity`
@@ -52,6 +55,14 @@ public:
 protected:
     ~CBaseEffectEntityHandler() = default;
 
+    // The part of Create both effects share: removes a still existing entity,
+    // lets go of an edict that is no longer ours, sets `brightness` and, if
+    // the map's names exist and the creation budget allows, takes a new
+    // entity of class `className` from the engine. Returns it, or null: the
+    // handler then stays without entity and asks again at its next Update.
+    edict_t* CreateNamed(string_t className);
+
+private:
     // Whether the churn budget lets Create ask the engine for an entity now;
     // counts the request. A refused one counts too: the engine takes an edict
     // for it and frees it again, and that edict waits like any other.

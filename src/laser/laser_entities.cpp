@@ -8,16 +8,16 @@ LaserEntity g_LaserEntities[kLaserEntityTableSize];
 
 namespace {
 
-// The slot that embeds `handler`, or null for a handler kept elsewhere.
-// Asked only when a handler takes or drops an entity, which is rare.
-PlayerSlot* SlotOf(const CBaseEffectEntityHandler& handler, bool* isDot) {
-    for (PlayerSlot& slot : g_Players) {
-        if (&handler == &slot.beam || &handler == &slot.dot) {
-            *isDot = &handler == &slot.dot;
-            return &slot;
+// The number of the slot that embeds `handler`, or -1 for a handler kept
+// elsewhere. Asked only when a handler takes an entity, which is rare.
+int SlotOf(const CBaseEffectEntityHandler& handler, bool* isDot) {
+    for (int i = 0; i < kSlotCount; ++i) {
+        if (&handler == &g_Players[i].beam || &handler == &g_Players[i].dot) {
+            *isDot = &handler == &g_Players[i].dot;
+            return i;
         }
     }
-    return nullptr;
+    return -1;
 }
 
 bool InTable(int32_t number) {
@@ -30,11 +30,10 @@ void ListLaserEntity(const CBaseEffectEntityHandler& handler) {
     if (handler.entity == nullptr || !InTable(handler.entityNumber))
         return;
     bool isDot = false;
-    PlayerSlot* owner = SlotOf(handler, &isDot);
-    if (owner == nullptr)
+    const int owner = SlotOf(handler, &isDot);
+    if (owner < 0)
         return;
-    g_LaserEntities[handler.entityNumber] =
-        LaserEntity{handler.entity, handler.entitySerial, owner, static_cast<int32_t>(owner - g_Players), isDot};
+    g_LaserEntities[handler.entityNumber] = LaserEntity{handler.entity, handler.entitySerial, owner, isDot};
 }
 
 void UnlistLaserEntity(const CBaseEffectEntityHandler& handler) {

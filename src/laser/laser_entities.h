@@ -11,14 +11,14 @@
 #include "platform/platform.h"
 #include "sdk/sdk.h"
 
-struct PlayerSlot;
+#include "laser/player_slot.h"
+
 class CBaseEffectEntityHandler;
 
 struct LaserEntity {
     const edict_t* entity = nullptr;  // null: no laser has this number
     int32_t serial = 0;               // the edict's serial number when it was taken
-    PlayerSlot* owner = nullptr;
-    int32_t ownerIndex = 0;  // owner's place in g_Players
+    int32_t owner = 0;  // the owner's slot number
     bool isDot = false;
 };
 
@@ -60,5 +60,5 @@ inline LaserOwner FindLaserOwner(int e, const edict_t* ent) {
     const LaserEntity& entry = g_LaserEntities[e];
     if (__builtin_expect(entry.entity != ent, 1) || ent == nullptr || ent->serialnumber != entry.serial)
         return LaserOwner();
-    return LaserOwner{entry.owner, entry.ownerIndex, entry.isDot};
+    return LaserOwner{&g_Players[entry.owner], entry.owner, entry.isDot};
 }

@@ -56,18 +56,6 @@ void PlayerSlot::Disconnect() {
     hookResult = MRES_HANDLED;
 }
 
-namespace {
-
-// A handler at a map start: the previous map's entity is gone with it, and
-// the new map's clock starts a new creation budget.
-void StartOver(CBaseEffectEntityHandler& handler) {
-    handler.Forget();
-    handler.creationWindowStart = 0.0f;
-    handler.creationsInWindow = 0;
-}
-
-}  // namespace
-
 void ResetPlayerSlots() {
     // A new map may bring a new entity array.
     ForgetFrameView();
@@ -79,8 +67,8 @@ void ResetPlayerSlots() {
         slot.active = false;
         slot.edict = nullptr;
         // The previous map's entities are gone with it: forget, don't destroy.
-        StartOver(slot.beam);
-        StartOver(slot.dot);
+        slot.beam.StartMap();
+        slot.dot.StartMap();
     }
     ClearLaserEntities();
 }

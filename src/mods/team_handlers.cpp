@@ -12,6 +12,11 @@ int32_t TeamOf(const PlayerSlot* slot) {
     return slot->edict->v.team;
 }
 
+// The team-number rule: both players usable and on one team.
+bool SameTeam(int32_t first, int32_t second) {
+    return first != kNoSide && first == second;
+}
+
 }  // namespace
 
 // Only teams 1 to 4 have masks; any other team number (spectators, 0, or a
@@ -32,11 +37,9 @@ int32_t CMOD_TFC::SideOf(const PlayerSlot& slot) {
 
 // The alliance is the first player's view of the second: a map may make
 // team 1 an ally of team 3 without the reverse. The masks are read now: they
-// are the map's.
+// are the map's (and kNoSide lies outside the four teams that have one).
 bool CMOD_TFC::SameSide(int32_t first, int32_t second) {
-    if (first == kNoSide || second == kNoSide)
-        return false;
-    return first == second || TeamsAllied(first, second);
+    return SameTeam(first, second) || TeamsAllied(first, second);
 }
 
 bool CMOD_TFC::MayShowLaser(PlayerSlot*) {
@@ -48,7 +51,7 @@ int32_t CMOD_DOD::SideOf(const PlayerSlot& slot) {
 }
 
 bool CMOD_DOD::SameSide(int32_t first, int32_t second) {
-    return first != kNoSide && first == second;
+    return SameTeam(first, second);
 }
 
 bool CMOD_DOD::MayShowLaser(PlayerSlot*) {
@@ -60,7 +63,7 @@ int32_t CMOD_NS::SideOf(const PlayerSlot& slot) {
 }
 
 bool CMOD_NS::SameSide(int32_t first, int32_t second) {
-    return first != kNoSide && first == second;
+    return SameTeam(first, second);
 }
 
 // Team 0 is the ready room; the commander looks down on the map from his
