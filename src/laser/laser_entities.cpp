@@ -33,7 +33,8 @@ void ListLaserEntity(const CBaseEffectEntityHandler& handler) {
     const int owner = SlotOf(handler, &isDot);
     if (owner < 0)
         return;
-    g_LaserEntities[handler.entityNumber] = LaserEntity{handler.entity, handler.entitySerial, owner, isDot};
+    g_LaserEntities[handler.entityNumber] =
+        LaserEntity{handler.entity, handler.entitySerial, static_cast<uint8_t>(owner), isDot};
 }
 
 void UnlistLaserEntity(const CBaseEffectEntityHandler& handler) {

@@ -18,9 +18,11 @@ class CBaseEffectEntityHandler;
 struct LaserEntity {
     const edict_t* entity = nullptr;  // null: no laser has this number
     int32_t serial = 0;               // the edict's serial number when it was taken
-    int32_t owner = 0;  // the owner's slot number
+    uint8_t owner = 0;  // the owner's slot number
     bool isDot = false;
 };
+// Twelve bytes, so that the hook finds an entry with one scaled address.
+static_assert(sizeof(LaserEntity) == 12, "a laser entity's entry is three words");
 
 // Numbers of the engine's classic edict limit. A server that allows more
 // still gets the right answer past them, from a search of the slots.
