@@ -1,18 +1,18 @@
-// Beam and dot entity handlers against the stub engine: every field the
+// Beam and dot entity handlers against the fake engine: every field the
 // engine sees, both beam modes, the box, and removal by FL_KILLME.
 #include <cmath>
 #include <cstring>
 
-#include "stub_engine_laser.h"
+#include "fake_engine.h"
 
 namespace {
 
 constexpr int kTemporary = 0x8000;
 
-class BeamTest : public LaserStubTest {
+class BeamTest : public FakeEngineTest {
 protected:
     void SetUp() override {
-        LaserStubTest::SetUp();
+        FakeEngineTest::SetUp();
         g_BeamModelIndex = 17;
         beam.red = 200;
         beam.green = 30;
@@ -194,10 +194,10 @@ TEST_F(BeamTest, CreateReplacesAnExistingEntity) {
     EXPECT_EQ(beam.entity->v.flags & FL_KILLME, 0);
 }
 
-class DotTest : public LaserStubTest {
+class DotTest : public FakeEngineTest {
 protected:
     void SetUp() override {
-        LaserStubTest::SetUp();
+        FakeEngineTest::SetUp();
         dot.red = 255;
         dot.green = 10;
         dot.blue = 0;
@@ -269,7 +269,7 @@ TEST_F(DotTest, ScaleIsComputedInDoublePrecision) {
 
 // A game library that knows no such class gives no entity: nothing may be
 // written through it, and the next Update asks again.
-TEST_F(LaserStubTest, HandlersSurviveAGameWithoutTheirEntityClass) {
+TEST_F(FakeEngineTest, HandlersSurviveAGameWithoutTheirEntityClass) {
     CBeamHandler beam;
     CDotHandler dot;
     engine.createFails = true;
@@ -290,7 +290,7 @@ TEST_F(LaserStubTest, HandlersSurviveAGameWithoutTheirEntityClass) {
     EXPECT_EQ(engine.CountCalls("CreateNamedEntity func_wall"), 2);
 }
 
-TEST_F(LaserStubTest, DestroyMarksTheEntityAndForgetsIt) {
+TEST_F(FakeEngineTest, DestroyMarksTheEntityAndForgetsIt) {
     CDotHandler dot;
     dot.Update();
     edict_t* e = dot.entity;
@@ -301,14 +301,14 @@ TEST_F(LaserStubTest, DestroyMarksTheEntityAndForgetsIt) {
     EXPECT_EQ(e->v.targetname, 0);
 }
 
-TEST_F(LaserStubTest, DestroyWithoutEntityMakesNoEngineCall) {
+TEST_F(FakeEngineTest, DestroyWithoutEntityMakesNoEngineCall) {
     CBeamHandler beam;
     beam.Destroy();
     EXPECT_EQ(beam.entity, nullptr);
     EXPECT_TRUE(engine.calls.empty());
 }
 
-TEST_F(LaserStubTest, DestroyNeverMarksTheWorld) {
+TEST_F(FakeEngineTest, DestroyNeverMarksTheWorld) {
     CBeamHandler beam;
     beam.entity = engine.World();
     beam.Destroy();
@@ -316,7 +316,7 @@ TEST_F(LaserStubTest, DestroyNeverMarksTheWorld) {
     EXPECT_EQ(engine.World()->v.flags & FL_KILLME, 0);
 }
 
-TEST_F(LaserStubTest, AHandlerHoldingTheWorldGetsANewEntity) {
+TEST_F(FakeEngineTest, AHandlerHoldingTheWorldGetsANewEntity) {
     CDotHandler dot;
     dot.entity = engine.World();
     dot.Update();

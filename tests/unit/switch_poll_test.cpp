@@ -1,15 +1,16 @@
 // The StartFrame switch poll: when it polls, what it reads, the other laser
 // plug-in's cvars, and which effects it removes.
 #include "laser/hooks.h"
-#include "stub_engine_laser.h"
+#include "fake_engine.h"
 
 namespace {
 
-class SwitchPollTest : public LaserStubTest {
+class SwitchPollTest : public FakeEngineTest {
 protected:
     void SetUp() override {
-        LaserStubTest::SetUp();
-        laser_stub::AddDefaultCvars(engine);
+        FakeEngineTest::SetUp();
+        engine.AddDefaultCvars();
+        g_NextPollTime = 0.0f;  // the first frame polls
         active_ = &Join(2);
         GiveEffects(*active_);
         // An inactive slot that still holds entities, as after a refused or
