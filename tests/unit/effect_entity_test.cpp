@@ -42,14 +42,32 @@ TEST_F(BeamTest, FirstUpdateCreatesTheEntityWithItsFixedFields) {
     EXPECT_EQ(beam.brightness, 75);
 }
 
-TEST_F(BeamTest, NextUpdateReusesTheEntity) {
-    beam.Update();
-    edict_t* first = beam.entity;
-    beam.Update();
-    EXPECT_EQ(beam.entity, first);
+// The engine links an entity where SetOrigin puts it, with the box and size
+// SetSize gave: after every update the engine's copy lies around both ends.
+TEST_F(BeamTest, EveryUpdateReusesTheEntityAndMovesTheEnginesCopy) {
+    struct Step {
+        Vector start, end;
+        Vector absmin, absmax;
+    };
+    const Step steps[] = {
+        {Vector(1, 2, 3), Vector(4, 5, 6), Vector(1, 2, 3), Vector(4, 5, 6)},
+        {Vector(10, 20, 30), Vector(0, 50, 30), Vector(0, 20, 30), Vector(10, 50, 30)},
+        {Vector(5, -5, 7), Vector(5, -5, 7), Vector(5, -5, 7), Vector(5, -5, 7)},
+    };
+    edict_t* first = nullptr;
+    for (const Step& s : steps) {
+        beam.SetPoints(s.start, s.end);
+        beam.Update();
+        ASSERT_NE(beam.entity, nullptr);
+        if (first == nullptr)
+            first = beam.entity;
+        EXPECT_EQ(beam.entity, first);
+        const entvars_t& v = beam.entity->v;
+        EXPECT_EQ(v.absmin, s.absmin) << "from " << s.start.x << " to " << s.end.x;
+        EXPECT_EQ(v.absmax, s.absmax) << "from " << s.start.x << " to " << s.end.x;
+        EXPECT_EQ(v.size, s.absmax - s.absmin);
+    }
     EXPECT_EQ(engine.CountCalls("CreateNamedEntity"), 1);
-    EXPECT_EQ(engine.CountCalls("SetSize"), 2);
-    EXPECT_EQ(engine.CountCalls("SetOrigin"), 2);
 }
 
 TEST_F(BeamTest, PointsModeWritesEveryField) {
@@ -230,8 +248,11 @@ TEST_F(DotTest, FirstUpdateCreatesTheEntityAndWritesEveryField) {
     EXPECT_EQ(v.scale, 0.5f);
     EXPECT_EQ(v.origin, Vector(-3, 4, 5));
     EXPECT_EQ(v.spawnflags & kTemporary, kTemporary);
-    EXPECT_EQ(engine.CountCalls("SetOrigin"), 1);
-    EXPECT_EQ(engine.CountCalls("SetSize"), 0);  // a dot has no box
+    // The engine links it on its origin; a dot has no box, and costs no
+    // engine call for one.
+    EXPECT_EQ(v.absmin, Vector(-3, 4, 5));
+    EXPECT_EQ(v.absmax, Vector(-3, 4, 5));
+    EXPECT_EQ(engine.CountCalls("SetSize"), 0);
 }
 
 TEST_F(DotTest, EveryUpdateReusesTheEntityAndKeepsTheFlag) {
@@ -244,7 +265,7 @@ TEST_F(DotTest, EveryUpdateReusesTheEntityAndKeepsTheFlag) {
     EXPECT_EQ(engine.CountCalls("CreateNamedEntity"), 1);
     EXPECT_EQ(first->v.spawnflags & kTemporary, kTemporary);
     EXPECT_EQ(first->v.origin, Vector(1, 1, 1));
-    EXPECT_EQ(engine.CountCalls("SetOrigin"), 2);
+    EXPECT_EQ(first->v.absmin, Vector(1, 1, 1));  // the engine's copy moved with it
 }
 
 TEST_F(DotTest, RenderAmountMapsBrightnessOntoTheUpperRange) {

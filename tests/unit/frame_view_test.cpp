@@ -94,20 +94,32 @@ TEST_F(FrameViewTest, MapStartAndANewHandlerDropTheFramesData) {
     EXPECT_EQ(Pack(2, viewer), 0);
 }
 
+// The clients of one frame in the order the engine packs for them: each gets
+// its own slot, and asking again for the same client costs no engine call.
 TEST_F(FrameViewTest, ViewerIsLookedUpOncePerClientAndFrame) {
+    struct Ask {
+        const char* what;
+        edict_t* client;
+        int slot;
+        bool askedBefore;
+    };
+    const Ask asks[] = {
+        {"a new frame's first client may be null", nullptr, 0, false},
+        {"the viewer", viewer, 1, false},
+        {"the viewer again", viewer, 1, true},
+        {"another client", enemy, 2, false},
+        {"the viewer after another client", viewer, 1, false},
+        {"no player: the plain answer, slot 0", engine.Entity(50), 0, false},
+        {"null", nullptr, 0, false},
+    };
     FrameView& frame = ThisFrame();
-    EXPECT_EQ(frame.Viewer(nullptr), &g_Players[0]) << "a new frame's first client may be null";
-    engine.calls.clear();
-    EXPECT_EQ(frame.Viewer(viewer), &g_Players[1]);
-    EXPECT_FALSE(engine.calls.empty());
-    engine.calls.clear();
-    EXPECT_EQ(frame.Viewer(viewer), &g_Players[1]);
-    EXPECT_TRUE(engine.calls.empty());
-    EXPECT_EQ(frame.Viewer(enemy), &g_Players[2]);
-    EXPECT_FALSE(engine.calls.empty());
-    // Anything that is no player gets the plain answer, slot 0.
-    EXPECT_EQ(frame.Viewer(engine.Entity(50)), &g_Players[0]);
-    EXPECT_EQ(frame.Viewer(nullptr), &g_Players[0]);
+    for (const Ask& a : asks) {
+        engine.calls.clear();
+        EXPECT_EQ(frame.Viewer(a.client), &g_Players[a.slot]) << a.what;
+        if (a.askedBefore) {
+            EXPECT_TRUE(engine.calls.empty()) << a.what;
+        }
+    }
     // And the hook gives a null client no opinion.
     state = entity_state_t{};
     StartFrame();

@@ -140,9 +140,20 @@ INSTANTIATE_TEST_SUITE_P(
                     }}),
     [](const ::testing::TestParamInfo<NoLaserCase>& info) { return info.param.name; });
 
-TEST_F(LaserUpdateTest, ModHandlerIsAskedAboutThisSlot) {
-    Think();
-    EXPECT_EQ(mod.mayShowQuestions.size(), 1u);
+// The mod's rule decides for the slot being drawn, not for another.
+TEST_F(LaserUpdateTest, ModHandlerDecidesForThisSlot) {
+    edict_t* other = engine.Player(2, Vector(0.0f, 100.0f, 36.0f));
+    PlayerSlot& otherSlot = Activate(other, 2);
+    otherSlot.weaponId = kWeapon;
+    mod.forbidden = &otherSlot;
+
+    EXPECT_EQ(Think(), MRES_HANDLED);
+    EXPECT_EQ(Think(other), MRES_IGNORED);
+
+    EXPECT_NE(slot->dot.entity, nullptr);
+    EXPECT_EQ(otherSlot.dot.entity, nullptr);
+    EXPECT_EQ(otherSlot.beam.entity, nullptr);
+    EXPECT_EQ(mod.mayShowQuestions, (std::vector<PlayerSlot*>{slot, &otherSlot}));
 }
 
 TEST_F(LaserUpdateTest, WithoutModHandlerTheLaserIsDrawn) {

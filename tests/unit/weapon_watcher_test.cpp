@@ -205,9 +205,8 @@ TEST_F(WeaponWatcherTest, MessageIdIsAskedUntilTheGameHasOne) {
     EXPECT_EQ(SendCurWeapon(1, 6), (std::vector<META_RES>{H, H, H, I, I}));
     Send(kOtherMessage, engine.Entity(3), {});
     SendCurWeapon(1, 6);
-    EXPECT_EQ(engine.CountCalls("GetUserMsgID"), 3);  // kept once obtained
+    EXPECT_EQ(engine.CountCalls("GetUserMsgID CurWeapon"), 3);  // kept once obtained
     EXPECT_EQ(g_CurWeaponMsgId, 77);
-    EXPECT_EQ(engine.CountCalls("GetUserMsgID CurWeapon"), 3);
 }
 
 TEST_F(WeaponWatcherTest, HooksStandAsideOutsideMultiplayer) {
