@@ -45,7 +45,7 @@ EMBERLINE_DIGEST_DIR=$(winepath -w "$work/windows") \
 echo "-- Windows-only checks of the DLL"
 wine build/windows-tests/tests/windows/windows_tests.exe --gtest_brief=1 || fail=1
 echo "-- the simulated server's own tests"
-wine build/windows-tests/tests/windows/host_tests.exe --gtest_brief=1 || fail=1
+wine build/windows-tests/tests/host/host_tests.exe --gtest_brief=1 || fail=1
 
 echo "-- scenario digests: Linux build against Windows build"
 if ! EMBERLINE_DIGEST_DIR="$work/linux" \

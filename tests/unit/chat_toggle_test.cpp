@@ -3,28 +3,24 @@
 #include <string>
 
 #include "laser/hooks.h"
-#include "stub_engine_aim.h"
+#include "fake_engine.h"
 
 namespace {
-
-using aimstub::StubEngine;
 
 const char kHiding[] = "Hiding emberlines (other people still can see your beam)";
 const char kShowing[] = "Showing emberlines";
 
-class ChatToggleTest : public ::testing::Test {
+class ChatToggleTest : public FakeEngineTest {
 protected:
-    aimstub::SavedPluginState saved;
-    StubEngine engine;
     edict_t* player = nullptr;
     PlayerSlot* slot = nullptr;
 
     void SetUp() override {
-        aimstub::ResetLaserState();
-        engine.cvars[cvarname::kHidingBeams] = kHiding;
-        engine.cvars[cvarname::kShowingBeams] = kShowing;
+        FakeEngineTest::SetUp();
+        engine.SetCvar(cvarname::kHidingBeams, kHiding);
+        engine.SetCvar(cvarname::kShowingBeams, kShowing);
         player = engine.Player(3);
-        slot = &aimstub::Activate(player, 3);
+        slot = &Activate(player, 3);
     }
 
     META_RES Say(const char* command, const char* argument) {
@@ -35,7 +31,7 @@ protected:
         return gpMetaGlobals->mres;
     }
 
-    void ExpectReply(const aimstub::SentMessage& m, const std::string& text) {
+    void ExpectReply(const fake::SentMessage& m, const std::string& text) {
         EXPECT_EQ(m.dest, MSG_ONE);
         EXPECT_EQ(m.type, engine.textMsgId);
         EXPECT_EQ(m.origin, nullptr);
@@ -54,7 +50,7 @@ TEST_F(ChatToggleTest, OutsideMultiplayerNothingIsIntercepted) {
     engine.globals.deathmatch = 0.0f;
     EXPECT_EQ(Say("say", "hidebeam"), MRES_IGNORED);
     EXPECT_TRUE(slot->showLasers);
-    EXPECT_EQ(engine.engineCalls, 0);
+    EXPECT_TRUE(engine.calls.empty());
 }
 
 TEST_F(ChatToggleTest, HidingNotAllowedTheLineGoesToTheGameUnread) {
@@ -152,7 +148,7 @@ TEST_F(ChatToggleTest, WithoutTextMsgNoReplyButThePreferenceChanges) {
     ASSERT_EQ(engine.messages.size(), 1u);
     EXPECT_EQ(engine.messages[0].type, 91);
     Say("say", "hidebeam");
-    EXPECT_EQ(engine.userMsgQueries, 2);
+    EXPECT_EQ(engine.CountCalls("GetUserMsgID"), 2);
     EXPECT_EQ(g_TextMsgId, 91);
 }
 
@@ -165,14 +161,14 @@ TEST_F(ChatToggleTest, RepliesEveryTime) {
 
 TEST_F(ChatToggleTest, ReplyTextIsReadAtEachReply) {
     Say("say", "hidebeam");
-    engine.cvars[cvarname::kHidingBeams] = "Lasers hidden";
+    engine.SetCvar(cvarname::kHidingBeams, "Lasers hidden");
     Say("say", "hidebeam");
     ASSERT_EQ(engine.messages.size(), 2u);
     EXPECT_EQ(engine.messages[1].strings[0], "[Emberline] Lasers hidden\n");
 }
 
 TEST_F(ChatToggleTest, ReplyTextIsNeverAFormat) {
-    engine.cvars[cvarname::kHidingBeams] = "100%s %n %d %%";
+    engine.SetCvar(cvarname::kHidingBeams, "100%s %n %d %%");
     Say("say", "hidebeam");
     ASSERT_EQ(engine.messages.size(), 1u);
     EXPECT_EQ(engine.messages[0].strings[0], "[Emberline] 100%s %n %d %%\n");
@@ -183,7 +179,7 @@ TEST_F(ChatToggleTest, ReplyTextIsNeverAFormat) {
 // and the tag and the line end stay.
 TEST_F(ChatToggleTest, LongReplyIsCutToFitOneUserMessage) {
     const std::string text(300, 'x');
-    engine.cvars[cvarname::kShowingBeams] = text;
+    engine.SetCvar(cvarname::kShowingBeams, text);
     Say("say", "showbeam");
     ASSERT_EQ(engine.messages.size(), 1u);
     const std::string& reply = engine.messages[0].strings[0];
@@ -195,7 +191,7 @@ TEST_F(ChatToggleTest, SendChatTextOnAnInactiveSlotSendsNothing) {
     slot->active = false;
     slot->SendChatText(HUD_PRINTTALK, "hello");
     EXPECT_TRUE(engine.messages.empty());
-    EXPECT_EQ(engine.userMsgQueries, 0);
+    EXPECT_EQ(engine.CountCalls("GetUserMsgID"), 0);
 }
 
 TEST_F(ChatToggleTest, HandleSayCommandToleratesMissingArguments) {

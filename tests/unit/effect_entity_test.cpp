@@ -1,18 +1,18 @@
-// Beam and dot entity handlers against the stub engine: every field the
+// Beam and dot entity handlers against the fake engine: every field the
 // engine sees, both beam modes, the box, and removal by FL_KILLME.
 #include <cmath>
 #include <cstring>
 
-#include "stub_engine_laser.h"
+#include "fake_engine.h"
 
 namespace {
 
 constexpr int kTemporary = 0x8000;
 
-class BeamTest : public LaserStubTest {
+class BeamTest : public FakeEngineTest {
 protected:
     void SetUp() override {
-        LaserStubTest::SetUp();
+        FakeEngineTest::SetUp();
         g_BeamModelIndex = 17;
         beam.red = 200;
         beam.green = 30;
@@ -42,14 +42,32 @@ TEST_F(BeamTest, FirstUpdateCreatesTheEntityWithItsFixedFields) {
     EXPECT_EQ(beam.brightness, 75);
 }
 
-TEST_F(BeamTest, NextUpdateReusesTheEntity) {
-    beam.Update();
-    edict_t* first = beam.entity;
-    beam.Update();
-    EXPECT_EQ(beam.entity, first);
+// The engine links an entity where SetOrigin puts it, with the box and size
+// SetSize gave: after every update the engine's copy lies around both ends.
+TEST_F(BeamTest, EveryUpdateReusesTheEntityAndMovesTheEnginesCopy) {
+    struct Step {
+        Vector start, end;
+        Vector absmin, absmax;
+    };
+    const Step steps[] = {
+        {Vector(1, 2, 3), Vector(4, 5, 6), Vector(1, 2, 3), Vector(4, 5, 6)},
+        {Vector(10, 20, 30), Vector(0, 50, 30), Vector(0, 20, 30), Vector(10, 50, 30)},
+        {Vector(5, -5, 7), Vector(5, -5, 7), Vector(5, -5, 7), Vector(5, -5, 7)},
+    };
+    edict_t* first = nullptr;
+    for (const Step& s : steps) {
+        beam.SetPoints(s.start, s.end);
+        beam.Update();
+        ASSERT_NE(beam.entity, nullptr);
+        if (first == nullptr)
+            first = beam.entity;
+        EXPECT_EQ(beam.entity, first);
+        const entvars_t& v = beam.entity->v;
+        EXPECT_EQ(v.absmin, s.absmin) << "from " << s.start.x << " to " << s.end.x;
+        EXPECT_EQ(v.absmax, s.absmax) << "from " << s.start.x << " to " << s.end.x;
+        EXPECT_EQ(v.size, s.absmax - s.absmin);
+    }
     EXPECT_EQ(engine.CountCalls("CreateNamedEntity"), 1);
-    EXPECT_EQ(engine.CountCalls("SetSize"), 2);
-    EXPECT_EQ(engine.CountCalls("SetOrigin"), 2);
 }
 
 TEST_F(BeamTest, PointsModeWritesEveryField) {
@@ -194,10 +212,10 @@ TEST_F(BeamTest, CreateReplacesAnExistingEntity) {
     EXPECT_EQ(beam.entity->v.flags & FL_KILLME, 0);
 }
 
-class DotTest : public LaserStubTest {
+class DotTest : public FakeEngineTest {
 protected:
     void SetUp() override {
-        LaserStubTest::SetUp();
+        FakeEngineTest::SetUp();
         dot.red = 255;
         dot.green = 10;
         dot.blue = 0;
@@ -230,8 +248,11 @@ TEST_F(DotTest, FirstUpdateCreatesTheEntityAndWritesEveryField) {
     EXPECT_EQ(v.scale, 0.5f);
     EXPECT_EQ(v.origin, Vector(-3, 4, 5));
     EXPECT_EQ(v.spawnflags & kTemporary, kTemporary);
-    EXPECT_EQ(engine.CountCalls("SetOrigin"), 1);
-    EXPECT_EQ(engine.CountCalls("SetSize"), 0);  // a dot has no box
+    // The engine links it on its origin; a dot has no box, and costs no
+    // engine call for one.
+    EXPECT_EQ(v.absmin, Vector(-3, 4, 5));
+    EXPECT_EQ(v.absmax, Vector(-3, 4, 5));
+    EXPECT_EQ(engine.CountCalls("SetSize"), 0);
 }
 
 TEST_F(DotTest, EveryUpdateReusesTheEntityAndKeepsTheFlag) {
@@ -244,7 +265,7 @@ TEST_F(DotTest, EveryUpdateReusesTheEntityAndKeepsTheFlag) {
     EXPECT_EQ(engine.CountCalls("CreateNamedEntity"), 1);
     EXPECT_EQ(first->v.spawnflags & kTemporary, kTemporary);
     EXPECT_EQ(first->v.origin, Vector(1, 1, 1));
-    EXPECT_EQ(engine.CountCalls("SetOrigin"), 2);
+    EXPECT_EQ(first->v.absmin, Vector(1, 1, 1));  // the engine's copy moved with it
 }
 
 TEST_F(DotTest, RenderAmountMapsBrightnessOntoTheUpperRange) {
@@ -269,7 +290,7 @@ TEST_F(DotTest, ScaleIsComputedInDoublePrecision) {
 
 // A game library that knows no such class gives no entity: nothing may be
 // written through it, and the next Update asks again.
-TEST_F(LaserStubTest, HandlersSurviveAGameWithoutTheirEntityClass) {
+TEST_F(FakeEngineTest, HandlersSurviveAGameWithoutTheirEntityClass) {
     CBeamHandler beam;
     CDotHandler dot;
     engine.createFails = true;
@@ -290,7 +311,7 @@ TEST_F(LaserStubTest, HandlersSurviveAGameWithoutTheirEntityClass) {
     EXPECT_EQ(engine.CountCalls("CreateNamedEntity func_wall"), 2);
 }
 
-TEST_F(LaserStubTest, DestroyMarksTheEntityAndForgetsIt) {
+TEST_F(FakeEngineTest, DestroyMarksTheEntityAndForgetsIt) {
     CDotHandler dot;
     dot.Update();
     edict_t* e = dot.entity;
@@ -301,14 +322,14 @@ TEST_F(LaserStubTest, DestroyMarksTheEntityAndForgetsIt) {
     EXPECT_EQ(e->v.targetname, 0);
 }
 
-TEST_F(LaserStubTest, DestroyWithoutEntityMakesNoEngineCall) {
+TEST_F(FakeEngineTest, DestroyWithoutEntityMakesNoEngineCall) {
     CBeamHandler beam;
     beam.Destroy();
     EXPECT_EQ(beam.entity, nullptr);
     EXPECT_TRUE(engine.calls.empty());
 }
 
-TEST_F(LaserStubTest, DestroyNeverMarksTheWorld) {
+TEST_F(FakeEngineTest, DestroyNeverMarksTheWorld) {
     CBeamHandler beam;
     beam.entity = engine.World();
     beam.Destroy();
@@ -316,7 +337,7 @@ TEST_F(LaserStubTest, DestroyNeverMarksTheWorld) {
     EXPECT_EQ(engine.World()->v.flags & FL_KILLME, 0);
 }
 
-TEST_F(LaserStubTest, AHandlerHoldingTheWorldGetsANewEntity) {
+TEST_F(FakeEngineTest, AHandlerHoldingTheWorldGetsANewEntity) {
     CDotHandler dot;
     dot.entity = engine.World();
     dot.Update();

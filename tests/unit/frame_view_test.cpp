@@ -9,94 +9,71 @@
 #include "laser/frame_view.h"
 #include "laser/hooks.h"
 #include "mods/mod_handlers.h"
-#include "stub_engine_aim.h"
+#include "fake_engine.h"
 
 namespace {
 
-using aimstub::StubEngine;
-
-// Counter-Strike sides: the model of each player, counted as the engine is
-// asked for it. The info buffer of a player is the player's entity.
-int g_ModelReads = 0;
-const char* g_Models[kSlotCount] = {};
-char* InfoBufferOf(edict_t* e) { return reinterpret_cast<char*>(e); }
-char* ModelOf(char* buffer, const char*) {
-    ++g_ModelReads;
-    const int index = static_cast<int>(reinterpret_cast<edict_t*>(buffer) - StubEngine::Current()->Edict(0));
-    static char empty[] = "";
-    return const_cast<char*>(index >= 0 && index < kSlotCount && g_Models[index] ? g_Models[index] : empty);
-}
-
 // A viewer in slot 1 (gign), an enemy in slot 2 (leet) and a teammate in
 // slot 3 (sas), each with a dot.
-class FrameViewTest : public ::testing::Test {
+class FrameViewTest : public FakeEngineTest {
 public:
-    aimstub::SavedPluginState saved;
-    StubEngine engine;
     CMOD_CounterStrike cs;
     edict_t* viewer = nullptr;
     edict_t* enemy = nullptr;
     entity_state_t state{};
 
     void SetUp() override {
-        aimstub::ResetLaserState();
+        FakeEngineTest::SetUp();
         ResetPlayerSlots();
-        g_ModHandler = &cs;
-        g_engfuncs.pfnGetInfoKeyBuffer = &InfoBufferOf;
-        g_engfuncs.pfnInfoKeyValue = &ModelOf;
-        g_ModelReads = 0;
+        engine.LendModHandler(&cs);
         const char* models[] = {nullptr, "gign", "leet", "sas"};
         for (int i = 1; i <= 3; ++i) {
-            g_Models[i] = models[i];
-            aimstub::Activate(engine.Player(i), i);
-            g_Players[i].dot.Hold(engine.Edict(40 + i));
+            engine.SetPlayerModel(engine.Player(i), models[i]);
+            Activate(engine.Entity(i), i);
+            g_Players[i].dot.Hold(engine.Entity(40 + i));
         }
-        viewer = engine.Edict(1);
-        enemy = engine.Edict(2);
+        viewer = engine.Entity(1);
+        enemy = engine.Entity(2);
         engine.globals.time = 5.0f;
     }
-    void TearDown() override {
-        for (const char*& model : g_Models)
-            model = nullptr;
-    }
-
     int Pack(int owner, edict_t* host) {
         state = entity_state_t{};
         gpMetaGlobals->mres = MRES_UNSET;
         edict_t* ent = g_Players[owner].dot.entity;
-        aimstub::StartOfFrame();
+        StartFrame();
         gpMetaGlobals->mres = MRES_UNSET;
         return AddToFullPack_Post(&state, engine.IndexOf(ent), ent, host, 0, 0, nullptr);
     }
     void NextFrame() { engine.globals.time += 0.01f; }
+    // Counter-Strike sides come from the players' models.
+    int ModelReads() const { return engine.CountCalls("InfoKeyValue model"); }
 };
 
 TEST_F(FrameViewTest, SidesAreReadOncePerServerFrame) {
     EXPECT_EQ(Pack(2, viewer), 0);
     EXPECT_EQ(gpMetaGlobals->mres, MRES_OVERRIDE);
-    const int firstReads = g_ModelReads;
+    const int firstReads = ModelReads();
     EXPECT_GT(firstReads, 0);
     EXPECT_LE(firstReads, 3);  // one model for each usable slot
 
-    engine.engineCalls = 0;
     EXPECT_EQ(Pack(2, viewer), 0);
     EXPECT_EQ(Pack(3, viewer), 1);
     EXPECT_EQ(Pack(1, enemy), 0);  // another client: looked up, sides kept
-    EXPECT_EQ(g_ModelReads, firstReads);
+    EXPECT_EQ(ModelReads(), firstReads);
 
     NextFrame();
     EXPECT_EQ(Pack(2, viewer), 0);
-    EXPECT_EQ(g_ModelReads, 2 * firstReads);
+    EXPECT_EQ(ModelReads(), 2 * firstReads);
 }
 
 TEST_F(FrameViewTest, AChangeOfSideShowsAtTheNextServerTime) {
     EXPECT_EQ(Pack(2, viewer), 0);
-    g_Models[2] = "urban";  // the enemy joins the viewer's side
+    engine.SetPlayerModel(enemy, "urban");  // the enemy joins the viewer's side
     EXPECT_EQ(Pack(2, viewer), 0) << "the frame's sides stand within one server time";
     NextFrame();
     EXPECT_EQ(Pack(2, viewer), 1);
 
-    g_Models[1] = "terror";  // and now the viewer changes sides
+    engine.SetPlayerModel(viewer, "terror");  // and now the viewer changes sides
     NextFrame();
     EXPECT_EQ(Pack(2, viewer), 0);
     EXPECT_EQ(Pack(3, viewer), 0);
@@ -104,36 +81,48 @@ TEST_F(FrameViewTest, AChangeOfSideShowsAtTheNextServerTime) {
 
 TEST_F(FrameViewTest, MapStartAndANewHandlerDropTheFramesData) {
     EXPECT_EQ(Pack(2, viewer), 0);
-    g_Models[2] = "urban";
+    engine.SetPlayerModel(enemy, "urban");
     ForgetFrameView();  // what a new mod handler does
     EXPECT_EQ(Pack(2, viewer), 1);
 
-    g_Models[2] = "leet";
+    engine.SetPlayerModel(enemy, "leet");
     ResetPlayerSlots();
     for (int i = 1; i <= 3; ++i) {
-        aimstub::Activate(engine.Edict(i), i);
-        g_Players[i].dot.Hold(engine.Edict(40 + i));
+        Activate(engine.Entity(i), i);
+        g_Players[i].dot.Hold(engine.Entity(40 + i));
     }
     EXPECT_EQ(Pack(2, viewer), 0);
 }
 
+// The clients of one frame in the order the engine packs for them: each gets
+// its own slot, and asking again for the same client costs no engine call.
 TEST_F(FrameViewTest, ViewerIsLookedUpOncePerClientAndFrame) {
+    struct Ask {
+        const char* what;
+        edict_t* client;
+        int slot;
+        bool askedBefore;
+    };
+    const Ask asks[] = {
+        {"a new frame's first client may be null", nullptr, 0, false},
+        {"the viewer", viewer, 1, false},
+        {"the viewer again", viewer, 1, true},
+        {"another client", enemy, 2, false},
+        {"the viewer after another client", viewer, 1, false},
+        {"no player: the plain answer, slot 0", engine.Entity(50), 0, false},
+        {"null", nullptr, 0, false},
+    };
     FrameView& frame = ThisFrame();
-    EXPECT_EQ(frame.Viewer(nullptr), &g_Players[0]) << "a new frame's first client may be null";
-    engine.engineCalls = 0;
-    EXPECT_EQ(frame.Viewer(viewer), &g_Players[1]);
-    EXPECT_GT(engine.engineCalls, 0);
-    engine.engineCalls = 0;
-    EXPECT_EQ(frame.Viewer(viewer), &g_Players[1]);
-    EXPECT_EQ(engine.engineCalls, 0);
-    EXPECT_EQ(frame.Viewer(enemy), &g_Players[2]);
-    EXPECT_GT(engine.engineCalls, 0);
-    // Anything that is no player gets the plain answer, slot 0.
-    EXPECT_EQ(frame.Viewer(engine.Edict(50)), &g_Players[0]);
-    EXPECT_EQ(frame.Viewer(nullptr), &g_Players[0]);
+    for (const Ask& a : asks) {
+        engine.calls.clear();
+        EXPECT_EQ(frame.Viewer(a.client), &g_Players[a.slot]) << a.what;
+        if (a.askedBefore) {
+            EXPECT_TRUE(engine.calls.empty()) << a.what;
+        }
+    }
     // And the hook gives a null client no opinion.
     state = entity_state_t{};
-    aimstub::StartOfFrame();
+    StartFrame();
     gpMetaGlobals->mres = MRES_UNSET;
     edict_t* dot = g_Players[2].dot.entity;
     NextFrame();
@@ -153,7 +142,7 @@ TEST_F(FrameViewTest, IsAliveOfTheFrameAgreesWithIsAlive) {
     edict_t* hidden = engine.Player(6);
     hidden->v.flags |= FL_NOTARGET;
     const Case cases[] = {
-        {"alive", engine.Edict(7), true}, {"inactive", engine.Edict(7), false}, {"dead", dead, true},
+        {"alive", engine.Entity(7), true}, {"inactive", engine.Entity(7), false}, {"dead", dead, true},
         {"notarget", hidden, true},       {"world", engine.World(), true},      {"no entity", nullptr, true},
     };
     engine.Player(7);
@@ -171,7 +160,7 @@ TEST_F(FrameViewTest, IsAliveOfTheFrameAgreesWithIsAlive) {
 // teammate.
 TEST_F(FrameViewTest, OwnerHoldingTheWorldIsNobodysTeammate) {
     CMOD_DOD dod;
-    g_ModHandler = &dod;
+    engine.LendModHandler(&dod);
     ForgetFrameView();
     viewer->v.team = 0;
     g_Players[3].edict = engine.World();

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "laser/laser_entities.h"
-#include "stub_engine_laser.h"
+#include "fake_engine.h"
 
 namespace {
 
@@ -25,10 +25,10 @@ LaserOwner ScanForOwner(const edict_t* ent) {
     return LaserOwner();
 }
 
-class LaserEntitiesTest : public LaserStubTest {
+class LaserEntitiesTest : public FakeEngineTest {
 protected:
     // Entity numbers on both sides of the table's end.
-    static constexpr int kLowFirst = laser_stub::kFirstFreeEntity;
+    static constexpr int kLowFirst = fake::kFirstFreeEntity;
     static constexpr int kHighFirst = kLaserEntityTableSize - 20;
     static constexpr int kSpan = 80;
 

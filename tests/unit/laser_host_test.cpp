@@ -8,46 +8,19 @@
 #include "laser/switch_poll.h"
 #include "laser/weapon_watcher.h"
 #include "plugin/exports.h"
-#include "server.h"
-#include "stub_engine_aim.h"
 #include "linked_plugin.h"
+#include "plugin_globals.h"
+#include "server.h"
 
 namespace {
 
 constexpr int kWeapon = 5;
 constexpr float kTolerance = 1e-3f;
 
-// The linked plug-in's platform pointers and the state a load changes, put
-// back for the tests that run after.
-class SavedPlatform {
-public:
-    SavedPlatform()
-        : engine_(g_engfuncs), globals_(gpGlobals), meta_(gpMetaGlobals), util_(gpMetaUtilFuncs),
-          curWeaponMsgId_(g_CurWeaponMsgId), nextPoll_(g_NextPollTime), beamModel_(g_BeamModelIndex) {}
-    ~SavedPlatform() {
-        g_engfuncs = engine_;
-        gpGlobals = globals_;
-        gpMetaGlobals = meta_;
-        gpMetaUtilFuncs = util_;
-        g_CurWeaponMsgId = curWeaponMsgId_;
-        g_NextPollTime = nextPoll_;
-        g_BeamModelIndex = beamModel_;
-    }
-
-private:
-    enginefuncs_t engine_;
-    globalvars_t* globals_;
-    meta_globals_t* meta_;
-    mutil_funcs_t* util_;
-    int32_t curWeaponMsgId_;
-    float nextPoll_;
-    int32_t beamModel_;
-};
-
 class LaserOnHost : public ::testing::Test {
 protected:
-    aimstub::SavedPluginState savedState;
-    SavedPlatform savedPlatform;
+    // The linked plug-in's state, put back for the tests that run after.
+    PluginGlobals saved = PluginGlobals::Save();
     std::unique_ptr<host::Server> server;
 
     void SetUp() override {
@@ -64,6 +37,7 @@ protected:
             EXPECT_TRUE(server->UnloadPlugin(PT_ANYTIME, PNL_CMD_FORCED));
             server.reset();
         }
+        saved.Restore();
     }
 
     // A map along +x: optionally a brush entity at x 100, and a wall at 300.

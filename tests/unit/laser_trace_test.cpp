@@ -4,17 +4,13 @@
 #include <limits>
 
 #include "laser/laser_trace.h"
-#include "stub_engine_aim.h"
+#include "fake_engine.h"
 
 namespace {
+using fake::TraceAnswer;
 
-using aimstub::StubEngine;
-using aimstub::TraceAnswer;
-
-class LaserTraceTest : public ::testing::Test {
+class LaserTraceTest : public FakeEngineTest {
 protected:
-    aimstub::SavedPluginState saved;
-    StubEngine engine;
     edict_t* player = engine.Player(1);
     const Vector start{100.0f, 200.0f, 50.0f};
     const Vector end{3100.0f, -3800.0f, 1050.0f};

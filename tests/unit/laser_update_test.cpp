@@ -4,29 +4,25 @@
 #include <limits>
 
 #include "laser/hooks.h"
-#include "stub_engine_aim.h"
+#include "fake_engine.h"
 
 namespace {
-
-using aimstub::StubEngine;
 
 constexpr int kWeapon = 5;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-class LaserUpdateTest : public ::testing::Test {
+class LaserUpdateTest : public FakeEngineTest {
 protected:
-    aimstub::SavedPluginState saved;
-    StubEngine engine;
-    aimstub::ScriptedModHandler mod;
+    fake::ScriptedModHandler mod;
     edict_t* player = nullptr;
     PlayerSlot* slot = nullptr;
 
     void SetUp() override {
-        aimstub::ResetLaserState();
-        g_ModHandler = &mod;
+        FakeEngineTest::SetUp();
+        engine.LendModHandler(&mod);
         player = engine.Player(1, Vector(64.0f, -128.0f, 36.0f));
         player->v.v_angle = Vector(10.0f, 30.0f, 0.0f);
-        slot = &aimstub::Activate(player, 1);
+        slot = &Activate(player, 1);
         slot->weaponId = kWeapon;
         WeaponProfile& p = g_WeaponProfiles[kWeapon];
         p.enabled = true;
@@ -53,14 +49,14 @@ protected:
 TEST_F(LaserUpdateTest, OutsideMultiplayerNothingHappens) {
     engine.globals.deathmatch = 0.0f;
     EXPECT_EQ(Think(), MRES_IGNORED);
-    EXPECT_EQ(engine.engineCalls, 0);
+    EXPECT_TRUE(engine.calls.empty());
     EXPECT_EQ(slot->beam.entity, nullptr);
 }
 
 TEST_F(LaserUpdateTest, LasersSwitchedOffNothingHappens) {
     g_Settings.lasersOn = false;
     EXPECT_EQ(Think(), MRES_IGNORED);
-    EXPECT_EQ(engine.engineCalls, 0);
+    EXPECT_TRUE(engine.calls.empty());
     EXPECT_EQ(slot->beam.entity, nullptr);
 }
 
@@ -140,13 +136,24 @@ INSTANTIATE_TEST_SUITE_P(
                     [](edict_t*, PlayerSlot*) { g_WeaponProfiles[kWeapon].enabled = false; }},
         NoLaserCase{"ModForbids",
                     [](edict_t*, PlayerSlot*) {
-                        static_cast<aimstub::ScriptedModHandler*>(g_ModHandler)->mayShow = false;
+                        static_cast<fake::ScriptedModHandler*>(g_ModHandler)->mayShow = false;
                     }}),
     [](const ::testing::TestParamInfo<NoLaserCase>& info) { return info.param.name; });
 
-TEST_F(LaserUpdateTest, ModHandlerIsAskedAboutThisSlot) {
-    Think();
-    EXPECT_EQ(mod.mayShowQuestions, 1);
+// The mod's rule decides for the slot being drawn, not for another.
+TEST_F(LaserUpdateTest, ModHandlerDecidesForThisSlot) {
+    edict_t* other = engine.Player(2, Vector(0.0f, 100.0f, 36.0f));
+    PlayerSlot& otherSlot = Activate(other, 2);
+    otherSlot.weaponId = kWeapon;
+    mod.forbidden = &otherSlot;
+
+    EXPECT_EQ(Think(), MRES_HANDLED);
+    EXPECT_EQ(Think(other), MRES_IGNORED);
+
+    EXPECT_NE(slot->dot.entity, nullptr);
+    EXPECT_EQ(otherSlot.dot.entity, nullptr);
+    EXPECT_EQ(otherSlot.beam.entity, nullptr);
+    EXPECT_EQ(mod.mayShowQuestions, (std::vector<PlayerSlot*>{slot, &otherSlot}));
 }
 
 TEST_F(LaserUpdateTest, WithoutModHandlerTheLaserIsDrawn) {

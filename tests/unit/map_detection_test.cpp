@@ -22,16 +22,16 @@ protected:
         std::string keyText = key;
         std::string valueText = value;
         KeyValueData data = {className, &keyText[0], &valueText[0], 0};
-        engine_.meta().mres = MRES_UNSET;
+        engine.meta.mres = MRES_UNSET;
         KeyValue(Entity(k), &data);
         EXPECT_EQ(0, data.fHandled) << "the hook never marks a key handled";
-        return engine_.meta().mres;
+        return engine.meta.mres;
     }
 
     META_RES Deactivate() {
-        engine_.meta().mres = MRES_UNSET;
+        engine.meta.mres = MRES_UNSET;
         ServerDeactivate();
-        return engine_.meta().mres;
+        return engine.meta.mres;
     }
 };
 
@@ -163,19 +163,19 @@ TEST_F(MapDetection, MapEndMakesAFreshHandlerEvenWhenThereWasNone) {
 
 TEST_F(MapDetection, KeyValueWithoutTextsIsPassedOn) {
     StartMod(2);
-    engine_.meta().mres = MRES_UNSET;
+    engine.meta.mres = MRES_UNSET;
     KeyValue(Entity(1), nullptr);
-    EXPECT_EQ(MRES_HANDLED, engine_.meta().mres);
+    EXPECT_EQ(MRES_HANDLED, engine.meta.mres);
 
     KeyValueData data = {nullptr, nullptr, nullptr, 0};
-    engine_.meta().mres = MRES_UNSET;
+    engine.meta.mres = MRES_UNSET;
     KeyValue(Entity(1), &data);
-    EXPECT_EQ(MRES_HANDLED, engine_.meta().mres);
+    EXPECT_EQ(MRES_HANDLED, engine.meta.mres);
     EXPECT_EQ(nullptr, g_TfDetectEntity);
 }
 
 TEST_F(MapDetection, OutsideMultiplayerNothingChanges) {
-    engine_.globals().deathmatch = 0.0f;
+    engine.globals.deathmatch = 0.0f;
     StartMod(2);
     EXPECT_EQ(MRES_IGNORED, Key(1, "classname", "info_tfdetect"));
     EXPECT_EQ(nullptr, g_TfDetectEntity);

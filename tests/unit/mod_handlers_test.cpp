@@ -29,11 +29,11 @@ TEST_F(SlotChecks, PlayerModelIsEmptyWhenMissingOrUnusable) {
     EXPECT_STREQ("gign", PlayerModel(Player(1, 1, "gign")));
 
     Player(2, 1, "leet");
-    engine_.state().info[Entity(2)].hasModel = false;  // the engine answers null
+    engine.info[Entity(2)].hasModel = false;  // the engine answers null
     EXPECT_STREQ("", PlayerModel(Player(2)));
 
     Player(3, 1, "leet");
-    engine_.state().info[Entity(3)].hasBuffer = false;
+    engine.info[Entity(3)].hasBuffer = false;
     EXPECT_STREQ("", PlayerModel(Player(3)));
 
     PlayerSlot* inactive = Player(4, 1, "leet");

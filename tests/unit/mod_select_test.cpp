@@ -34,21 +34,13 @@ class ModSelect : public mod_test::ModFixture {
 protected:
     void SetUp() override {
         ModFixture::SetUp();
-        savedGameDir_ = g_GameDir;
         g_GameDir = nullptr;
-    }
-    void TearDown() override {
-        g_GameDir = savedGameDir_;
-        ModFixture::TearDown();
     }
 
     void Select(const std::string& engineDir) {
-        engine_.state().gameDir = engineDir;
+        engine.gameDir = engineDir;
         SelectModHandler();
     }
-
-private:
-    char* savedGameDir_ = nullptr;
 };
 
 struct DirCase {
@@ -88,7 +80,7 @@ TEST_F(ModSelect, GameDirectoryNameAndMod) {
         EXPECT_EQ(c.modId, g_ModId);
         EXPECT_TRUE(HandlerIs(c.kind, g_ModHandler));
     }
-    EXPECT_EQ(static_cast<int>(sizeof(cases) / sizeof(cases[0])), engine_.state().gameDirCalls);
+    EXPECT_EQ(static_cast<int>(sizeof(cases) / sizeof(cases[0])), engine.CountCalls("GetGameDir"));
 }
 
 TEST_F(ModSelect, OverlongTextsAreCutTo255Characters) {

@@ -1,6 +1,6 @@
 // Players for the mod handler tests: a few entities with teams and "model"
-// values on the stub engine, and active slots that hold them. Entity 0 is
-// the world.
+// values on the fake engine, and active slots of their own that hold them.
+// Entity 0 is the world.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include "laser/player_slot.h"
 #include "mods/mod_handlers.h"
 #include "mods/mod_select.h"
-#include "stub_engine_mods.h"
+#include "fake_engine.h"
 
 namespace mod_test {
 
@@ -28,57 +28,30 @@ bool IsA(const CBaseMODHandler* handler) {
 
 constexpr int kPlayers = 6;
 
-class ModFixture : public ::testing::Test {
+class ModFixture : public FakeEngineTest {
 protected:
     void SetUp() override {
-        memset(static_cast<void*>(edicts_), 0, sizeof(edicts_));
-        engine_.state().world = &edicts_[0];
+        FakeEngineTest::SetUp();
         for (int i = 0; i <= kPlayers; ++i) {
             slots_[i].active = true;
-            slots_[i].edict = &edicts_[i];
+            slots_[i].edict = engine.Entity(i);
         }
-        savedHandler_ = g_ModHandler;
-        g_ModHandler = nullptr;
-        savedModId_ = g_ModId;
-        memcpy(savedAllies_, g_TeamAllies, sizeof(savedAllies_));
         memset(g_TeamAllies, 0, sizeof(g_TeamAllies));
-        savedDetect_ = g_TfDetectEntity;
         g_TfDetectEntity = nullptr;
-        savedCtf_ = g_CtfMode;
         g_CtfMode = false;
-    }
-    void TearDown() override {
-        DestroyModHandler();
-        g_ModHandler = savedHandler_;
-        g_ModId = savedModId_;
-        memcpy(g_TeamAllies, savedAllies_, sizeof(savedAllies_));
-        g_TfDetectEntity = savedDetect_;
-        g_CtfMode = savedCtf_;
     }
 
     // Player k (1 to kPlayers) with a team and a model value.
     PlayerSlot* Player(int k, int team, const char* model = "") {
-        edicts_[k].v.team = team;
-        stub_mods::InfoEntry& info = engine_.state().info[&edicts_[k]];
-        info.hasBuffer = true;
-        info.hasModel = true;
-        info.model = model;
+        engine.Entity(k)->v.team = team;
+        engine.SetPlayerModel(engine.Entity(k), model);
         return &slots_[k];
     }
     PlayerSlot* Player(int k) { return &slots_[k]; }
-    edict_t* Entity(int k) { return &edicts_[k]; }
+    edict_t* Entity(int k) { return engine.Entity(k); }
     PlayerSlot* WorldSlot() { return &slots_[0]; }
 
-    stub_mods::StubEngineMods engine_;
-    edict_t edicts_[kPlayers + 1];
     PlayerSlot slots_[kPlayers + 1];
-
-private:
-    CBaseMODHandler* savedHandler_ = nullptr;
-    int32_t savedModId_ = 0;
-    int32_t savedAllies_[4] = {};
-    edict_t* savedDetect_ = nullptr;
-    bool savedCtf_ = false;
 };
 
 }  // namespace mod_test

@@ -4,11 +4,11 @@
 #include <limits>
 
 #include "laser/hooks.h"
-#include "stub_engine_laser.h"
+#include "fake_engine.h"
 
 namespace {
 
-using PlayerSlotTest = LaserStubTest;
+using PlayerSlotTest = FakeEngineTest;
 
 TEST_F(PlayerSlotTest, LookUpMapsPlayersToTheirSlotAndEverythingElseToSlotZero) {
     struct Case {
@@ -186,7 +186,7 @@ TEST_F(PlayerSlotTest, FakeClientIsTakenAtCreation) {
     edict_t* bot = engine.Player(4);
     bot->v.flags |= FL_FAKECLIENT;
     edict_t* engineResult = bot;
-    engine.metaGlobals.orig_ret = &engineResult;
+    engine.meta.orig_ret = &engineResult;
 
     EXPECT_EQ(CreateFakeClient_Post("bot"), nullptr);
     EXPECT_EQ(LastResult(), MRES_HANDLED);
@@ -202,7 +202,7 @@ TEST_F(PlayerSlotTest, FakeClientIsTakenAtCreation) {
 
 TEST_F(PlayerSlotTest, FakeClientHookIgnoresAMissingBot) {
     edict_t* engineResult = nullptr;
-    engine.metaGlobals.orig_ret = &engineResult;
+    engine.meta.orig_ret = &engineResult;
     EXPECT_EQ(CreateFakeClient_Post("bot"), nullptr);
     EXPECT_EQ(LastResult(), MRES_IGNORED);
 
@@ -210,7 +210,7 @@ TEST_F(PlayerSlotTest, FakeClientHookIgnoresAMissingBot) {
     EXPECT_EQ(CreateFakeClient_Post("bot"), nullptr);
     EXPECT_EQ(LastResult(), MRES_IGNORED);
 
-    engine.metaGlobals.orig_ret = nullptr;
+    engine.meta.orig_ret = nullptr;
     EXPECT_EQ(CreateFakeClient_Post("bot"), nullptr);
     EXPECT_EQ(LastResult(), MRES_IGNORED);
     EXPECT_FALSE(g_Players[0].active);
@@ -226,7 +226,7 @@ TEST_F(PlayerSlotTest, HooksStandAsideOutsideMultiplayer) {
     ClientDisconnect(engine.Entity(2));
     EXPECT_EQ(LastResult(), MRES_IGNORED);
     edict_t* engineResult = engine.Player(4);
-    engine.metaGlobals.orig_ret = &engineResult;
+    engine.meta.orig_ret = &engineResult;
     EXPECT_EQ(CreateFakeClient_Post("bot"), nullptr);
     EXPECT_EQ(LastResult(), MRES_IGNORED);
 

@@ -81,7 +81,7 @@ TEST_F(ProfileCommands, ReloadAnnouncesItselfThenLoadsAgain) {
 }
 
 TEST_F(ProfileCommands, CommandsWorkOutsideMultiplayerToo) {
-    engine_.globals().deathmatch = 0.0f;
+    engine.globals.deathmatch = 0.0f;
     WriteConfig("[cstrike]\n7_width=3\n");
     Checked(ReloadIniCommand);
     EXPECT_TRUE(g_WeaponProfiles[7].enabled);

@@ -18,7 +18,7 @@
 
 #include "config/game_dir.h"
 #include "config/weapon_profiles.h"
-#include "stub_engine_mods.h"
+#include "fake_engine.h"
 
 namespace profile_test {
 
@@ -57,9 +57,10 @@ inline std::string ReadAll(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class ProfileFixture : public ::testing::Test {
+class ProfileFixture : public FakeEngineTest {
 protected:
     void SetUp() override {
+        FakeEngineTest::SetUp();
         std::string pattern = (fs::temp_directory_path() / "emberline_profiles_XXXXXX").string();
         ASSERT_NE(nullptr, mkdtemp(&pattern[0]));
         root_ = pattern;
@@ -67,10 +68,6 @@ protected:
         ASSERT_NE(nullptr, getcwd(cwd, sizeof(cwd)));
         savedCwd_ = cwd;
         ASSERT_EQ(0, chdir(root_.c_str()));
-
-        savedGameDir_ = g_GameDir;
-        memcpy(savedProfiles_, g_WeaponProfiles, sizeof(savedProfiles_));
-        savedAmmoIdIsFlag_ = g_AmmoIdIsFlag;
         SetGameDir("cstrike");
     }
     void TearDown() override {
@@ -80,9 +77,6 @@ protected:
         for (auto& entry : fs::recursive_directory_iterator(root_, ec))
             fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
         fs::remove_all(root_, ec);
-        g_GameDir = savedGameDir_;
-        memcpy(g_WeaponProfiles, savedProfiles_, sizeof(savedProfiles_));
-        g_AmmoIdIsFlag = savedAmmoIdIsFlag_;
     }
 
     void SetGameDir(const std::string& name) {
@@ -117,15 +111,14 @@ protected:
         return "[Emberline] Loading emberline config from '" + path + "' ... ";
     }
 
-    std::vector<std::string>& Alerts() { return engine_.state().alertLines; }
-    std::vector<std::string>& Console() { return engine_.state().consoleLines; }
+    std::vector<std::string>& Alerts() { return engine.alerts; }
+    std::vector<std::string>& Console() { return engine.console; }
 
     void ExpectAllReset() {
         for (int id = 0; id < kWeaponProfileCount; ++id)
             EXPECT_EQ(Describe(ResetProfile()), Describe(g_WeaponProfiles[id])) << "weapon " << id;
     }
 
-    stub_mods::StubEngineMods engine_;
     fs::path root_;
 
 private:
@@ -141,9 +134,6 @@ private:
 
     std::string savedCwd_;
     std::string gameDir_;
-    char* savedGameDir_ = nullptr;
-    WeaponProfile savedProfiles_[kWeaponProfileCount];
-    bool savedAmmoIdIsFlag_ = false;
 };
 
 }  // namespace profile_test

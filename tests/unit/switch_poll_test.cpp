@@ -1,15 +1,16 @@
 // The StartFrame switch poll: when it polls, what it reads, the other laser
 // plug-in's cvars, and which effects it removes.
 #include "laser/hooks.h"
-#include "stub_engine_laser.h"
+#include "fake_engine.h"
 
 namespace {
 
-class SwitchPollTest : public LaserStubTest {
+class SwitchPollTest : public FakeEngineTest {
 protected:
     void SetUp() override {
-        LaserStubTest::SetUp();
-        laser_stub::AddDefaultCvars(engine);
+        FakeEngineTest::SetUp();
+        engine.AddDefaultCvars();
+        g_NextPollTime = 0.0f;  // the first frame polls
         active_ = &Join(2);
         GiveEffects(*active_);
         // An inactive slot that still holds entities, as after a refused or
@@ -18,8 +19,6 @@ protected:
         GiveEffects(g_Players[0]);
         engine.calls.clear();
     }
-
-    int Polls() const { return engine.CountCalls("CVarGetFloat emberline_on"); }
 
     void ExpectNoInactiveSlotHoldsAnEntity() {
         for (int i = 0; i < kSlotCount; ++i) {
@@ -60,21 +59,31 @@ TEST_F(SwitchPollTest, PollReadsEverySwitchIntoTheSnapshot) {
     EXPECT_EQ(g_NextPollTime, 10.25f);
 }
 
+// A poll shows in the snapshot: the beam size changes before every frame,
+// and only a frame that polls takes the new one.
 TEST_F(SwitchPollTest, PollsOnlyOnceTheServerTimeIsPastTheNextPollTime) {
-    StartFrame();
-    ASSERT_EQ(Polls(), 1);
-
-    for (float time : {10.1f, 10.25f}) {  // not past 10.25 yet
-        engine.globals.time = time;
+    struct Frame {
+        float time;
+        bool polled;
+        float nextPollTime;
+    };
+    const Frame frames[] = {
+        {10.0f, true, 10.25f},
+        {10.1f, false, 10.25f},
+        {10.25f, false, 10.25f},  // not past it yet
+        {10.26f, true, 10.26f + 0.25f},
+    };
+    float size = 2.0f;
+    for (const Frame& f : frames) {
+        size += 1.0f;
+        engine.SetCvar(cvarname::kBeamSize, std::to_string(size));
+        const float before = g_Settings.beamSize;
+        engine.globals.time = f.time;
         StartFrame();
-        EXPECT_EQ(LastResult(), MRES_HANDLED) << time;
+        EXPECT_EQ(LastResult(), MRES_HANDLED) << f.time;
+        EXPECT_EQ(g_Settings.beamSize, f.polled ? size : before) << f.time;
+        EXPECT_EQ(g_NextPollTime, f.nextPollTime) << f.time;
     }
-    EXPECT_EQ(Polls(), 1);
-
-    engine.globals.time = 10.26f;
-    StartFrame();
-    EXPECT_EQ(Polls(), 2);
-    EXPECT_EQ(g_NextPollTime, 10.26f + 0.25f);
 }
 
 TEST_F(SwitchPollTest, EverySwitchCombinationLeavesNoInactiveSlotWithAnEntity) {
@@ -108,12 +117,13 @@ TEST_F(SwitchPollTest, LasersOffRemovesEverythingAndPollsEveryFrame) {
     ExpectNoInactiveSlotHoldsAnEntity();
     EXPECT_EQ(g_NextPollTime, 0.0f);
 
-    // Next frame, barely later: polled again, and the repeated removal pass
-    // costs no entity test on slots that hold nothing.
+    // Next frame, barely later: polled again (a new size is read), and the
+    // repeated removal pass costs no entity test on slots that hold nothing.
     engine.globals.time = 10.001f;
+    engine.SetCvar(cvarname::kBeamSize, "2");
     engine.calls.clear();
     StartFrame();
-    EXPECT_EQ(Polls(), 1);
+    EXPECT_EQ(g_Settings.beamSize, 2.0f);
     EXPECT_EQ(engine.CountCalls("EntOffsetOfPEntity"), 0);
 }
 

@@ -5,41 +5,37 @@
 
 #include "laser/hooks.h"
 #include "laser/visibility.h"
-#include "stub_engine_aim.h"
+#include "fake_engine.h"
 
 namespace {
-
-using aimstub::StubEngine;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr byte kOtherEflags = 0x10;
 
 // A viewer in slot 1 and another player in slot 2, both with a beam and a
 // dot; one entity that is no laser at all.
-class VisibilityTest : public ::testing::Test {
+class VisibilityTest : public FakeEngineTest {
 protected:
-    aimstub::SavedPluginState saved;
-    StubEngine engine;
-    aimstub::ScriptedModHandler mod;
+    fake::ScriptedModHandler mod;
     edict_t* viewer = nullptr;
     edict_t* other = nullptr;
     PlayerSlot* viewerSlot = nullptr;
     PlayerSlot* otherSlot = nullptr;
-    edict_t* ownBeam = engine.Edict(42);
-    edict_t* ownDot = engine.Edict(43);
-    edict_t* otherBeam = engine.Edict(40);
-    edict_t* otherDot = engine.Edict(41);
+    edict_t* ownBeam = engine.Entity(42);
+    edict_t* ownDot = engine.Entity(43);
+    edict_t* otherBeam = engine.Entity(40);
+    edict_t* otherDot = engine.Entity(41);
     edict_t* crate = engine.Model(50, "models/crate.mdl", kRenderNormal, 0.0f);
     entity_state_t state{};
 
     void SetUp() override {
-        aimstub::ResetLaserState();
-        g_ModHandler = &mod;
+        FakeEngineTest::SetUp();
+        engine.LendModHandler(&mod);
         viewer = engine.Player(1, Vector(10.0f, 20.0f, 30.0f));
         viewer->v.v_angle = Vector(5.0f, 60.0f, 0.0f);
         other = engine.Player(2, Vector(-300.0f, 0.0f, 0.0f));
-        viewerSlot = &aimstub::Activate(viewer, 1);
-        otherSlot = &aimstub::Activate(other, 2);
+        viewerSlot = &Activate(viewer, 1);
+        otherSlot = &Activate(other, 2);
         viewerSlot->beam.Hold(ownBeam);
         viewerSlot->dot.Hold(ownDot);
         otherSlot->beam.Hold(otherBeam);
@@ -49,7 +45,7 @@ protected:
         ownBeam->v.angles = Vector(100.0f, 200.0f, -50.0f);
         ownBeam->v.origin = Vector(400.0f, 400.0f, 400.0f);
         ownDot->v.origin = Vector(400.0f, 400.0f, 400.0f);
-        engine.engineCalls = 0;
+        engine.calls.clear();
     }
 
     void FillState() {
@@ -65,7 +61,7 @@ protected:
     int Pack(edict_t* ent, edict_t* host, int player = 0, int gameResult = 1) {
         FillState();
         engine.gameResult = gameResult;
-        aimstub::StartOfFrame();
+        StartFrame();
         gpMetaGlobals->mres = MRES_UNSET;
         return AddToFullPack_Post(&state, engine.IndexOf(ent), ent, host, 0, player, nullptr);
     }
@@ -86,7 +82,7 @@ TEST_F(VisibilityTest, OutsideMultiplayerEverythingIsLeftToTheGame) {
     engine.globals.deathmatch = 0.0f;
     EXPECT_EQ(Pack(otherDot), 1);
     EXPECT_EQ(gpMetaGlobals->mres, MRES_IGNORED);
-    EXPECT_EQ(engine.engineCalls, 0);
+    EXPECT_TRUE(engine.calls.empty());
     ExpectStateUntouched();
 }
 
@@ -107,7 +103,7 @@ TEST_F(VisibilityTest, InactiveViewerIsLeftToTheGame) {
 TEST_F(VisibilityTest, EntityThatIsNoLaserCostsNoEngineCall) {
     EXPECT_EQ(Pack(crate), 0);
     EXPECT_EQ(gpMetaGlobals->mres, MRES_IGNORED);
-    EXPECT_EQ(engine.engineCalls, 0);
+    EXPECT_TRUE(engine.calls.empty());
     ExpectStateUntouched();
 }
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "laser/hooks.h"
-#include "stub_engine_laser.h"
+#include "fake_engine.h"
 
 namespace {
 
@@ -14,10 +14,10 @@ constexpr META_RES I = MRES_IGNORED;
 constexpr int kOtherMessage = 12;
 constexpr int kMsgOne = 1;  // MSG_ONE
 
-class WeaponWatcherTest : public LaserStubTest {
+class WeaponWatcherTest : public FakeEngineTest {
 protected:
     void SetUp() override {
-        LaserStubTest::SetUp();
+        FakeEngineTest::SetUp();
         player_ = &Join(3);
         engine.calls.clear();
     }
@@ -198,16 +198,15 @@ TEST_F(WeaponWatcherTest, MessageIdIsAskedUntilTheGameHasOne) {
     engine.curWeaponMsgId = 0;  // not registered yet
     EXPECT_EQ(Send(77, engine.Entity(3), {1, 5}), (std::vector<META_RES>{I, I, I, I}));
     Send(77, engine.Entity(3), {1, 5});
-    EXPECT_EQ(engine.userMsgQueries, 2);
+    EXPECT_EQ(engine.CountCalls("GetUserMsgID"), 2);
     EXPECT_EQ(g_CurWeaponMsgId, 0);
 
     engine.curWeaponMsgId = 77;
     EXPECT_EQ(SendCurWeapon(1, 6), (std::vector<META_RES>{H, H, H, I, I}));
     Send(kOtherMessage, engine.Entity(3), {});
     SendCurWeapon(1, 6);
-    EXPECT_EQ(engine.userMsgQueries, 3);  // kept once obtained
+    EXPECT_EQ(engine.CountCalls("GetUserMsgID CurWeapon"), 3);  // kept once obtained
     EXPECT_EQ(g_CurWeaponMsgId, 77);
-    EXPECT_EQ(engine.CountCalls("GetUserMsgID CurWeapon"), 3);
 }
 
 TEST_F(WeaponWatcherTest, HooksStandAsideOutsideMultiplayer) {
@@ -215,7 +214,7 @@ TEST_F(WeaponWatcherTest, HooksStandAsideOutsideMultiplayer) {
     EXPECT_EQ(SendCurWeapon(1, 5), (std::vector<META_RES>{I, I, I, I, I}));
     EXPECT_EQ(g_MessageWatcher, nullptr);
     EXPECT_EQ(player_->weaponId, -1);
-    EXPECT_EQ(engine.userMsgQueries, 0);
+    EXPECT_EQ(engine.CountCalls("GetUserMsgID"), 0);
 }
 
 TEST_F(WeaponWatcherTest, WritesAndEndsWithoutAMessageAreIgnored) {
