@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host_consts.h"
+
 namespace fuzz {
 
 namespace {
@@ -97,10 +99,14 @@ void Invariants::CheckPacked(const std::string& event, int gameResult, int resul
 
 void Invariants::CheckLastFramePacking(const std::string& event) {
     for (int viewer = 1; viewer <= server_.engine().maxClients(); ++viewer)
-        for (const host::PackedEntity& p : server_.PackedFor(viewer))
+        for (const host::PackedEntity& p : server_.PackedFor(viewer)) {
             if (p.gameResult == 0 && p.result != 0)
                 Fail(event, "entity " + std::to_string(p.number) + " hidden by the game was sent to viewer " +
                                 std::to_string(viewer));
+            // The client gets a beam's scale as one byte; more would wrap.
+            if (p.result != 0 && (p.state.entityType & host::kEntityBeam) && p.state.scale > 255.0f)
+                Fail(event, "beam " + std::to_string(p.number) + " was sent with a scale past 255");
+        }
 }
 
 void Invariants::BeforeDetach() {

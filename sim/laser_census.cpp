@@ -5,14 +5,14 @@
 #include <set>
 #include <tuple>
 
+#include "client_widths.h"
+#include "sprite_files.h"
 #include "vector_math.h"
 
 namespace sim {
 
 namespace {
 
-// The plug-in's sprites; a map's own func_wall carries a brush model "*n".
-constexpr const char* kDotModel = "sprites/dot.spr";
 // Larger than any distance of two entity indices, for ranking.
 constexpr int kMaxEdictGap = 1 << 16;
 
@@ -121,6 +121,7 @@ ViewerCounts& ViewerCounts::operator+=(const ViewerCounts& o) {
     toggle += o.toggle;
     ownOff += o.ownOff;
     reaimed += o.reaimed;
+    thin += o.thin;
     gameHidden += o.gameHidden;
     return *this;
 }
@@ -138,7 +139,9 @@ std::vector<LaserEntity> OwnerTracker::Scan(host::Server& server) {
         LaserEntity entity;
         if (std::strcmp(className, "beam") == 0) {
             entity.laser.kind = LaserKind::kBeam;
-        } else if (std::strcmp(className, "func_wall") == 0 && std::strcmp(server.SafeString(e->v.model), kDotModel) == 0) {
+        } else if (std::strcmp(className, "func_wall") == 0 &&
+                   std::strcmp(server.SafeString(e->v.model), kDotSprite) == 0) {
+            // A map's own func_wall carries a brush model "*n".
             entity.laser.kind = LaserKind::kDot;
         } else {
             continue;
@@ -153,6 +156,8 @@ std::vector<LaserEntity> OwnerTracker::Scan(host::Server& server) {
         l.green = static_cast<int>(e->v.rendercolor.y);
         l.blue = static_cast<int>(e->v.rendercolor.z);
         l.scale = e->v.scale;
+        if (l.kind == LaserKind::kBeam)
+            l.drawnWidth = BeamOnClient(l.scale).units;
         found.push_back(entity);
     }
 
@@ -222,6 +227,14 @@ ViewerCounts CountForViewer(host::Server& server, int viewer, const std::vector<
         copy.green = s.rendercolor.g;
         copy.blue = s.rendercolor.b;
         copy.reaimed = Distance(Vector(s.origin), entity.edict->v.origin) > 0.01f;
+        if (copy.kind == LaserKind::kBeam) {
+            // What this client draws: the scale as its update carries it.
+            const ClientBeam drawn = BeamOnClient(s.scale);
+            copy.scale = s.scale;
+            copy.drawnWidth = drawn.units;
+            if (drawn.thin())
+                ++counts.thin;
+        }
         if (own && copy.reaimed)
             ++counts.reaimed;
         if (received)

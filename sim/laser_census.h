@@ -36,7 +36,8 @@ struct Laser {
     Vector start;   // the beam's start or the dot's position
     Vector end;     // the beam's far end (the dot: its position)
     int red = 0, green = 0, blue = 0;
-    float scale = 0.0f;
+    float scale = 0.0f;      // as the server holds it
+    double drawnWidth = 0.0;  // a beam's width on a client, in units (a dot: 0)
     bool reaimed = false;  // a viewer's copy moved from where the entity is
 };
 
@@ -65,6 +66,7 @@ struct ViewerCounts {
     int toggle = 0;    // held back because the viewer typed "hidebeam"
     int ownOff = 0;    // the viewer's own beam or dot held back
     int reaimed = 0;   // own laser entities sent at a re-aimed position
+    int thin = 0;      // beams sent that a client draws under half a unit wide
     int gameHidden = 0;  // left out by the game itself, not the plug-in
 
     ViewerCounts& operator+=(const ViewerCounts& o);

@@ -2,21 +2,17 @@
 
 #include <cstdio>
 
+#include "number_text.h"
+
 namespace sim {
 
 namespace {
-
-std::string Fixed(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof(text), format, value);
-    return text;
-}
 
 std::string Padded(const std::string& text, size_t width) {
     return text.size() >= width ? text.substr(0, width) : text + std::string(width - text.size(), ' ');
 }
 
-const char* kColumns = "sent  team  toggle  own-off  re-aimed";
+const char* kColumns = "sent  team  toggle  own-off  re-aimed  thin";
 
 }  // namespace
 
@@ -28,7 +24,8 @@ void PrintHeader(std::ostream& out, const Scenario& scenario, const std::string&
         << Fixed("%.0f", 1.0 / scenario.frametime) << " frames a second, " << frames << " frames\n";
     out << "  columns   sent: laser entities (beams and dots) the viewer receives; team: others' held back by\n"
            "            the team rule; toggle: held back after the viewer's \"hidebeam\"; own-off: the viewer's\n"
-           "            own beam or dot held back; re-aimed: own ones sent moved to the viewer's line of sight\n";
+           "            own beam or dot held back; re-aimed: own ones sent moved to the viewer's line of sight;\n"
+           "            thin: beams sent that the client draws under half a unit wide (scale / 10 units)\n";
 }
 
 void PrintLogLine(std::ostream& out, double time, const std::string& text) {
@@ -45,9 +42,9 @@ void PrintSecond(std::ostream& out, const SecondRow& row) {
     out << "           viewer            " << kColumns << "\n";
     for (const ViewerRow& v : row.viewers) {
         char line[160];
-        std::snprintf(line, sizeof(line), "           %2d %-14s %4d  %4d  %6d  %7d  %8d", v.viewer,
+        std::snprintf(line, sizeof(line), "           %2d %-14s %4d  %4d  %6d  %7d  %8d  %4d", v.viewer,
                       Padded(v.name, 14).c_str(), v.counts.sent, v.counts.team, v.counts.toggle, v.counts.ownOff,
-                      v.counts.reaimed);
+                      v.counts.reaimed, v.counts.thin);
         out << line;
         if (!v.state.empty())
             out << "  (" << v.state << ")";
@@ -63,14 +60,16 @@ void PrintSummary(std::ostream& out, const RunResult& result) {
         for (const ViewerTotal& t : result.totals) {
             const double n = t.frames > 0 ? static_cast<double>(t.frames) : 1.0;
             char line[200];
-            std::snprintf(line, sizeof(line), "  %2d %-18s %5.1f %5.1f %7.1f %8.1f %9.1f %8ld", t.viewer,
+            std::snprintf(line, sizeof(line), "  %2d %-18s %5.1f %5.1f %7.1f %8.1f %9.1f %5.1f %8ld", t.viewer,
                           Padded(t.name, 18).c_str(), t.sums.sent / n, t.sums.team / n, t.sums.toggle / n,
-                          t.sums.ownOff / n, t.sums.reaimed / n, t.frames);
+                          t.sums.ownOff / n, t.sums.reaimed / n, t.sums.thin / n, t.frames);
             out << line << "\n";
         }
     }
     for (const std::string& line : result.configLines)
         out << "  config: " << line << "\n";
+    for (const std::string& line : result.warnings)
+        out << "  warning: " << line << "\n";
     if (result.faults.empty()) {
         out << "  the host recorded no fault of the plug-in\n";
     } else {

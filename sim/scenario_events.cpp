@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "aim_path.h"
+#include "client_widths.h"
 #include "scenario_run.h"
+#include "weapon_table.h"
 
 namespace sim {
 
@@ -102,6 +104,24 @@ void ScenarioRun::DrainOutput() {
             Log("console: " + console[consoleSeen_]);
 }
 
+void ScenarioRun::CheckBeamWidths() {
+    if (!server_->cvars().Find("emberline_beamsize"))
+        return;
+    // Asked of the plug-in on the sim's own behalf: its console lines are
+    // not the scenario's, so they are not shown.
+    DrainOutput();
+    const std::vector<WeaponRow> rows = ReadWeaponTable(*server_);
+    consoleSeen_ = server_->logs().console_lines().size();
+    const float beamSize = server_->cvars().GetFloat("emberline_beamsize");
+    for (const WeaponRow& row : rows) {
+        const std::string warning = BeamWidthWarning(row.id, row.width, beamSize);
+        if (warning.empty() || !warned_.insert(warning).second)
+            continue;
+        result_.warnings.push_back(warning);
+        Log("warning: " + warning);
+    }
+}
+
 void ScenarioRun::LoadMap(const MapDef& map) {
     server_->LoadMap(SpecOf(map));
     owners_.Forget();
@@ -109,6 +129,7 @@ void ScenarioRun::LoadMap(const MapDef& map) {
     mapName_ = map.name;
     ++result_.mapLoads;
     DrainOutput();
+    CheckBeamWidths();
     // Players come back with the new map; the game spawns them again. Their
     // "hidebeam" was for the old map: the plug-in takes them in afresh.
     for (PlayerState& p : players_) {
@@ -265,11 +286,13 @@ void ScenarioRun::Apply(const Event& e) {
     case EventKind::kCvar:
         Log("server: " + e.text + " " + e.value);
         SetCvar(e.text, e.value);
+        CheckBeamWidths();
         return;
     case EventKind::kCommand:
         Log("server console: " + e.text);
         server_->Command(e.text);
         DrainOutput();
+        CheckBeamWidths();
         return;
     case EventKind::kMap:
         if (const MapDef* map = scenario_.FindMap(e.text)) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ private:
     void Say(const Event& e);
     void SetCvar(const std::string& name, const std::string& value);
     void Log(const std::string& text);
+    // The loaded weapons' beams at the current beam size, as a client
+    // draws them: new warnings are logged and kept.
+    void CheckBeamWidths();
     // New lines of the plug-in's output since the last call.
     void DrainOutput();
     PlayerState* StateOf(int index);
@@ -68,6 +72,7 @@ private:
     size_t messagesSeen_ = 0;
     size_t errorsSeen_ = 0;
     std::string alertPending_;
+    std::set<std::string> warned_;
     std::map<int, size_t> totalIndex_;  // viewer -> index in result_.totals
     // Dot positions of the last seconds, per panel viewer (0: the server).
     std::map<int, std::vector<std::pair<double, TrailPoint>>> trails_;

@@ -56,6 +56,10 @@ struct RunResult {
     std::vector<SecondRow> seconds;
     std::vector<ViewerTotal> totals;
     std::vector<std::string> configLines;  // the plug-in's "Loading ... Successed!" lines
+    // Weapons whose beam a client draws thinner than half a unit or that
+    // would wrap, once each (BeamWidthWarning), checked at every map start
+    // and after every cvar and console event.
+    std::vector<std::string> warnings;
     std::vector<std::string> faults;
     Picture picture;
 };

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "client_widths.h"
+
 namespace sim {
 
 namespace {
@@ -15,9 +17,11 @@ constexpr double kMapHeight = 380.0;
 constexpr double kPanelTitle = 26.0;
 constexpr double kPanelFooter = 26.0;
 constexpr double kGap = 16.0;
-constexpr double kHeader = 78.0;
+constexpr double kHeader = 92.0;
 constexpr int kColumns = 2;
 constexpr double kMargin = 48.0;  // world units around the map's contents
+// A beam one unit wide on a client is drawn this many pixels wide.
+constexpr double kPixelsPerBeamUnit = 2.0;
 
 const char* TeamColour(int team) {
     switch (team) {
@@ -136,10 +140,14 @@ void Lasers(std::ostringstream& out, const PicturePanel& panel, const View& v) {
     for (const Laser& l : panel.lasers) {
         if (l.kind != LaserKind::kBeam)
             continue;
-        const double width = std::max(1.5, l.scale * 0.8);
+        // As wide as a client draws it, magnified (the map is shrunk far
+        // more); a beam too thin to make out is dashed.
+        const bool thin = l.drawnWidth < kThinBeamUnits;
+        const double width = std::clamp(l.drawnWidth * kPixelsPerBeamUnit, 0.6, 12.0);
         out << "<line x1=\"" << Num(v.X(l.start.x)) << "\" y1=\"" << Num(v.Y(l.start.y)) << "\" x2=\""
             << Num(v.X(l.end.x)) << "\" y2=\"" << Num(v.Y(l.end.y)) << "\" stroke=\"" << Rgb(l.red, l.green, l.blue)
-            << "\" stroke-width=\"" << Num(width) << "\" stroke-opacity=\"0.85\" stroke-linecap=\"round\"/>\n";
+            << "\" stroke-width=\"" << Num(width) << "\" stroke-opacity=\"0.85\" stroke-linecap=\"round\""
+            << (thin ? " stroke-dasharray=\"3 3\"" : "") << "/>\n";
     }
     for (const Laser& l : panel.lasers) {
         if (l.kind != LaserKind::kDot)
@@ -181,7 +189,7 @@ std::string Footer(const PicturePanel& panel) {
     const ViewerCounts& c = panel.counts;
     return "sent " + std::to_string(c.sent) + ", team rule " + std::to_string(c.team) + ", toggle " +
            std::to_string(c.toggle) + ", own off " + std::to_string(c.ownOff) + ", re-aimed " +
-           std::to_string(c.reaimed);
+           std::to_string(c.reaimed) + ", thin beams " + std::to_string(c.thin);
 }
 
 }  // namespace
@@ -210,9 +218,10 @@ std::string RenderSvg(const Picture& pic) {
     out << "<text x=\"" << Num(kGap) << "\" y=\"48\" font-size=\"12\">game " << Escape(pic.gameDir) << ", map "
         << Escape(pic.map) << ", t = " << when
         << " s, seen from above (x to the right, y up).</text>\n";
-    out << "<text x=\"" << Num(kGap) << "\" y=\"62\" font-size=\"12\">Beams and dots in their colours; faint "
-           "points: where the dots were over the last 1.5 s; dashed ring: an own dot re-aimed from the eye; "
-           "players coloured by team.</text>\n";
+    out << "<text x=\"" << Num(kGap) << "\" y=\"62\" font-size=\"12\">Beams and dots in their colours, each beam "
+           "as wide as a client draws it (dashed: under half a unit); players coloured by team.</text>\n";
+    out << "<text x=\"" << Num(kGap) << "\" y=\"76\" font-size=\"12\">Faint points: where the dots were over the "
+           "last 1.5 s; dashed ring: an own dot re-aimed from the eye.</text>\n";
 
     for (int i = 0; i < static_cast<int>(pic.panels.size()); ++i) {
         const PicturePanel& panel = pic.panels[i];

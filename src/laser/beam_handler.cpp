@@ -20,6 +20,11 @@ constexpr int kSpawnflagTemporary = 0x8000;
 
 constexpr float kBeamScrollRate = 255.0f;
 
+// A client receives a beam's scale as one byte and draws the beam scale / 10
+// units wide. A larger scale would arrive as its low 8 bits (300 as 44, a
+// wide beam turned thin), so the widest the network carries is sent instead.
+constexpr float kWidestBeamScale = 255.0f;
+
 inline float Smaller(float a, float b) { return b < a ? b : a; }
 inline float Larger(float a, float b) { return b > a ? b : a; }
 
@@ -53,7 +58,8 @@ void CBeamHandler::Update() {
 
     v.rendercolor = Vector(static_cast<float>(red), static_cast<float>(green),
                            static_cast<float>(blue));
-    v.scale = static_cast<float>(width) * g_Settings.beamSize;
+    const float scale = static_cast<float>(width) * g_Settings.beamSize;
+    v.scale = scale > kWidestBeamScale ? kWidestBeamScale : scale;
     v.renderamt = static_cast<float>(brightness);
     v.origin = origin;
 

@@ -1,0 +1,20 @@
+// The two sprites the plug-in precaches, and whether a game folder has them.
+// A real server ends the map when a precached model file is missing. The
+// engine also searches the base game's folder (valve/) for a mod's files, so
+// a caller checking a mod may ask for both folders.
+//   for (const std::string& s : sim::MissingSprites("/srv/hlds/cstrike")) ...
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace sim {
+
+constexpr const char* kBeamSprite = "sprites/laserbeam.spr";
+constexpr const char* kDotSprite = "sprites/dot.spr";
+
+// The sprites (as the plug-in names them) that are no regular file under
+// the folder, in the order above.
+std::vector<std::string> MissingSprites(const std::string& gameFolder);
+
+}  // namespace sim
