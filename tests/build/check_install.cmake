@@ -2,7 +2,8 @@
 # layout, the plugins.ini line it prints (the one the README and INSTALL.txt
 # give), and an INI the admin changed between the two installs stays as the
 # admin left it.
-#   cmake -DBUILD_DIR=<build tree> -DSOURCE_DIR=<tree> -DWORK=<scratch> -P check_install.cmake
+#   cmake -DBUILD_DIR=<build tree> -DSOURCE_DIR=<tree> -DWORK=<scratch> [-DWITH_CHECK_TOOL=1] -P check_install.cmake
+# WITH_CHECK_TOOL: the tree builds the static INI check (not a sanitizer build).
 file(REMOVE_RECURSE ${WORK})
 set(mod ${WORK}/cstrike)
 set(addon ${mod}/addons/emberline)
@@ -23,7 +24,11 @@ endmacro()
 set(failed 0)
 
 install_into(first)
-foreach(file dlls/emberline_mm_i386.so INSTALL.txt emberline_mm.ini tools/emberline-sim)
+set(files dlls/emberline_mm_i386.so INSTALL.txt emberline_mm.ini)
+if(WITH_CHECK_TOOL)
+  list(APPEND files tools/emberline-sim)
+endif()
+foreach(file IN LISTS files)
   if(NOT EXISTS ${addon}/${file})
     fail("the install has no addons/emberline/${file}")
   endif()
