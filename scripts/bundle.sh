@@ -1,69 +1,47 @@
 #!/usr/bin/env bash
-# Makes the install bundle emberline-<version>.tar.gz and emberline-<version>.zip,
-# both holding
+# Makes the install bundle emberline-<version>.tar.gz and emberline-<version>.zip
+# with CPack, plus SHA256SUMS beside them. Both archives hold what
+# `cmake --install` puts into a mod folder from the Linux and the Windows build:
 #   addons/emberline/dlls/emberline_mm_i386.so   (the Linux library)
 #   addons/emberline/dlls/emberline_mm.dll       (the Windows library)
 #   addons/emberline/emberline_mm.ini            (dist/emberline_mm.ini)
 #   addons/emberline/INSTALL.txt                 (dist/INSTALL.txt)
+#   addons/emberline/tools/emberline-sim         (the INI check, static 32-bit Linux)
+#   addons/emberline/tools/emberline-sim.exe     (the INI check for Windows)
 # so that an admin unpacks either one into the mod folder.
-#   scripts/bundle.sh [--so FILE] [--dll FILE] [--out DIR] [--version X.Y]
-# Without --so the library of build/linux is used (built when missing);
-# without --dll the DLL is built now with scripts/build.sh windows.
+#   scripts/bundle.sh [--linux DIR] [--windows DIR]
+# DIR are the two build trees (build/linux and build/windows by default); the
+# Linux one is built when it has no library yet, the Windows one is built now
+# with scripts/build.sh windows. The archives go to <linux tree>/dist.
 # `cmake --build build/linux --target bundle` calls this.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-so="" dll="" out="$root/build/linux/dist" version=""
+linux="$root/build/linux" windows="$root/build/windows"
 while [ $# -gt 0 ]; do
   case "$1" in
-    --so) so=$2; shift 2 ;;
-    --dll) dll=$2; shift 2 ;;
-    --out) out=$2; shift 2 ;;
-    --version) version=$2; shift 2 ;;
+    --linux) linux=$2; shift 2 ;;
+    --windows) windows=$2; shift 2 ;;
     *) echo "bundle: unknown argument $1" >&2; exit 1 ;;
   esac
 done
-if [ -z "$version" ]; then
-  version=$(sed -n 's/^project(emberline VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
-fi
-[ -n "$version" ] || { echo "bundle: no version found in CMakeLists.txt" >&2; exit 1; }
 
 cd "$root"
-if [ -z "$so" ]; then
-  so=build/linux/src/emberline_mm_i386.so
-  [ -f "$so" ] || scripts/build.sh linux >/dev/null
+if [ ! -f "$linux/CPackConfig.cmake" ] || [ ! -f "$linux/src/emberline_mm_i386.so" ]; then
+  scripts/build.sh linux >/dev/null
+  linux="$root/build/linux"
 fi
-if [ -z "$dll" ]; then
-  # The same flavour as the Windows stage of the test command; its output
-  # is shown only when it fails.
-  log=$(mktemp "${TMPDIR:-/tmp}/emberline-bundle-dll.XXXXXX")
-  if ! scripts/build.sh windows -DEMBERLINE_TESTS=OFF >"$log" 2>&1; then
-    cat "$log" >&2; rm -f "$log"; echo "bundle: the Windows build failed" >&2; exit 1
-  fi
-  rm -f "$log"
-  dll=build/windows/src/emberline_mm.dll
+# The same flavour as the Windows stage of the test command; its output is
+# shown only when it fails.
+log=$(mktemp "${TMPDIR:-/tmp}/emberline-bundle-windows.XXXXXX")
+if ! cmake -S . -B "$windows" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw32.cmake -DCMAKE_BUILD_TYPE=Release \
+      -DEMBERLINE_TESTS=OFF >"$log" 2>&1 ||
+   ! cmake --build "$windows" -j "$(nproc 2>/dev/null || echo 2)" --target emberline_mm emberline-sim >>"$log" 2>&1; then
+  cat "$log" >&2; rm -f "$log"; echo "bundle: the Windows build failed" >&2; exit 1
 fi
-for f in "$so" "$dll" dist/emberline_mm.ini dist/INSTALL.txt; do
-  [ -f "$f" ] || { echo "bundle: $f is missing" >&2; exit 1; }
+rm -f "$log"
+
+# cpack writes each archive under its final name only when it is complete.
+cpack --config "$linux/CPackConfig.cmake" -D CPACK_EMBERLINE_WINDOWS_BUILD_DIR="$(cd "$windows" && pwd)" >/dev/null
+for file in "$linux"/dist/emberline-*.tar.gz "$linux"/dist/emberline-*.zip "$linux/dist/SHA256SUMS"; do
+  echo "bundle: $file"
 done
-
-name="emberline-$version"
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
-stage=$(mktemp -d "${TMPDIR:-/tmp}/emberline-bundle.XXXXXX")
-trap 'rm -rf "$stage"' EXIT
-dir="$stage/addons/emberline"
-mkdir -p "$dir/dlls"
-install -m 0755 "$so" "$dir/dlls/emberline_mm_i386.so"
-install -m 0644 "$dll" "$dir/dlls/emberline_mm.dll"
-install -m 0644 dist/emberline_mm.ini "$dir/emberline_mm.ini"
-sed "s/@VERSION@/$version/g" dist/INSTALL.txt >"$dir/INSTALL.txt"
-chmod 0644 "$dir/INSTALL.txt"
-
-# Written beside the final names and moved into place, so a failed run
-# never leaves half an archive under the real name.
-tar -C "$stage" --sort=name --owner=0 --group=0 --numeric-owner -czf "$out/$name.tar.gz.part" addons
-(cd "$stage" && zip -q -r -X "$out/$name.zip.part" addons)
-mv -f "$out/$name.tar.gz.part" "$out/$name.tar.gz"
-mv -f "$out/$name.zip.part" "$out/$name.zip"
-echo "bundle: $out/$name.tar.gz"
-echo "bundle: $out/$name.zip"

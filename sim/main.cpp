@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "ini_check.h"
 #include "options.h"
 #include "progress.h"
 #include "report.h"
@@ -22,6 +23,25 @@ std::string DefaultScenario() {
     if (fs::exists(inTree, ec))
         return inTree;
     return "scenarios/cs_glass_match.scn";
+}
+
+// An install or a bundle keeps the plug-in in addons/emberline/dlls, beside
+// the tools folder that holds this program; a build tree has the library
+// this build made.
+std::string DefaultPlugin(const char* argv0) {
+#ifdef _WIN32
+    const char* name = "emberline_mm.dll";
+#else
+    const char* name = "emberline_mm_i386.so";
+#endif
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || self.empty())
+        self = fs::absolute(argv0, ec);
+    const fs::path beside = self.parent_path().parent_path() / "dlls" / name;
+    if (!self.empty() && fs::exists(beside, ec))
+        return beside.string();
+    return EMBERLINE_PLUGIN_PATH;
 }
 
 class TerminalListener : public sim::RunListener {
@@ -59,6 +79,16 @@ int main(int argc, char** argv) {
         std::cout << sim::UsageText();
         return 0;
     }
+    const std::string plugin = o.plugin.empty() ? DefaultPlugin(argv[0]) : o.plugin;
+    if (!o.checkIni.empty()) {
+        const sim::IniCheckReport report = sim::CheckIni({o.checkIni, o.game, plugin});
+        if (!report.error.empty()) {
+            std::cerr << "emberline-sim: " << report.error << "\n";
+            return report.exitCode;
+        }
+        sim::PrintIniCheck(std::cout, report);
+        return report.exitCode;
+    }
     const std::string scenarioPath = o.scenario.empty() ? DefaultScenario() : o.scenario;
     sim::ParseResult scenario = sim::ParseScenarioFile(scenarioPath);
     if (!scenario.ok) {
@@ -67,7 +97,7 @@ int main(int argc, char** argv) {
     }
 
     sim::RunOptions run;
-    run.pluginPath = o.plugin.empty() ? std::string(EMBERLINE_PLUGIN_PATH) : o.plugin;
+    run.pluginPath = plugin;
     run.iniOverride = o.ini;
     run.frames = o.frames;
     const long frames = o.frames >= 0 ? o.frames : std::lround(scenario.scenario.duration / scenario.scenario.frametime);

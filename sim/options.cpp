@@ -8,11 +8,18 @@ namespace sim {
 
 std::string UsageText() {
     return "usage: emberline-sim [options] [SCENARIO]\n"
+           "       emberline-sim --check-ini FILE --game DIR [--plugin PATH]\n"
            "Runs the Emberline plug-in inside the simulated server on a scenario (by default\n"
            "scenarios/cs_glass_match.scn) and prints, per simulated second, what each player\n"
            "received of the lasers; ends with a summary and writes an SVG picture.\n"
+           "With --check-ini, loads the INI FILE through the plug-in for the game folder DIR (a\n"
+           "name such as cstrike, or the folder's path) and prints what the plug-in will use: the\n"
+           "section it reads, each weapon with a laser, and every line it ignores or falls back on.\n"
            "\n"
-           "  --plugin PATH   the plug-in library to load (default: the one this build made)\n"
+           "  --check-ini FILE  check this emberline_mm.ini (needs --game)\n"
+           "  --game DIR        the game folder the INI is checked for\n"
+           "  --plugin PATH   the plug-in library to load (default: ../dlls/ beside this program's\n"
+           "                  folder when it is there, else the one this build made)\n"
            "  --ini PATH      use this emberline_mm.ini instead of the scenario's\n"
            "  --svg PATH      where the picture goes (default: ./emberline-sim.svg)\n"
            "  --frames N      run N frames instead of the scenario's duration\n"
@@ -20,7 +27,8 @@ std::string UsageText() {
            "  --help          this text\n"
            "\n"
            "Exit status: 0 ran; 1 bad command line or scenario; 2 the plug-in, the server folder or\n"
-           "the picture failed; 3 the host recorded faults of the plug-in (listed in the summary).\n";
+           "the picture failed; 3 the host recorded faults of the plug-in (listed in the summary);\n"
+           "4 (--check-ini) the game folder's section is missing or no weapon has a laser.\n";
 }
 
 OptionsResult ParseOptions(int argc, const char* const* argv) {
@@ -46,6 +54,12 @@ OptionsResult ParseOptions(int argc, const char* const* argv) {
         } else if (arg == "--ini") {
             if (!value(&o.ini))
                 return result;
+        } else if (arg == "--check-ini") {
+            if (!value(&o.checkIni))
+                return result;
+        } else if (arg == "--game") {
+            if (!value(&o.game))
+                return result;
         } else if (arg == "--svg") {
             if (!value(&o.svg))
                 return result;
@@ -70,6 +84,18 @@ OptionsResult ParseOptions(int argc, const char* const* argv) {
             result.error = "expected one scenario, got a second: " + arg;
             return result;
         }
+    }
+    if (!o.checkIni.empty() && o.game.empty()) {
+        result.error = "--check-ini needs --game DIR, the game folder the INI is for";
+        return result;
+    }
+    if (o.checkIni.empty() && !o.game.empty()) {
+        result.error = "--game goes with --check-ini FILE";
+        return result;
+    }
+    if (!o.checkIni.empty() && !o.scenario.empty()) {
+        result.error = "--check-ini runs no scenario, got " + o.scenario;
+        return result;
     }
     result.ok = true;
     return result;

@@ -11,6 +11,8 @@ struct Options {
     std::string ini;       // empty: the scenario's own INI
     std::string svg = "emberline-sim.svg";
     long frames = -1;      // -1: the scenario's duration
+    std::string checkIni;  // --check-ini FILE: check this INI instead of running a scenario
+    std::string game;      // --game DIR: the game folder it is checked for
     bool quiet = false;
     bool help = false;
 };

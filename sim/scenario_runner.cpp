@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
+#include "file_text.h"
 #include "scenario_run.h"
 #include "server_folder.h"
 
@@ -19,16 +19,6 @@ constexpr double kTrailSeconds = 1.5;
 constexpr double kTrailStep = 0.05;
 // Times within this of a whole second or an event's time count as on it.
 constexpr double kTimeSlack = 1e-6;
-
-bool ReadFile(const std::string& path, std::string* text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream out;
-    out << in.rdbuf();
-    *text = out.str();
-    return static_cast<bool>(in) || in.eof();
-}
 
 }  // namespace
 
@@ -74,7 +64,7 @@ RunResult ScenarioRun::Run() {
     const std::string iniSource = options_.iniOverride.empty() ? scenario_.iniPath : options_.iniOverride;
     if (scenario_.iniPlace != IniPlace::kNone || !options_.iniOverride.empty()) {
         std::string text;
-        if (!ReadFile(iniSource, &text)) {
+        if (!ReadFileText(iniSource, &text)) {
             result_.exitCode = 2;
             result_.error = "cannot read the INI file '" + iniSource + "'";
             return result_;

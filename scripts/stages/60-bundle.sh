@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# The install bundle: made from build/linux (10-linux) and build/windows
-# (20-windows), both archives unpacked into fresh folders and checked: the
-# exact layout, the same files in both, the libraries' exports and
-# dependencies, and each library loaded through the simulated server with the
-# bundled INI - the .so by the Linux emberline-sim, the .dll by the Windows
-# one under Wine - with the same results.
+# The install bundle: cpack's archives made from build/linux (10-linux) and
+# build/windows (20-windows), their SHA256SUMS, both archives unpacked into
+# fresh folders and checked: the exact layout, the same files in both, the
+# libraries' exports and dependencies, the bundled INI check (static Linux
+# program and Windows .exe) on the bundled INI, and each library loaded
+# through the simulated server with the bundled INI - the .so by the Linux
+# emberline-sim, the .dll by the Windows one under Wine - with the same
+# results.
 set -euo pipefail
 jobs=$(nproc 2>/dev/null || echo 2)
 version=$(sed -n 's/^project(emberline VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
@@ -23,13 +25,18 @@ cleanup() {
 }
 trap cleanup EXIT
 mkdir -p "$work/tar" "$work/zip"
+(cd build/linux/dist && sha256sum -c SHA256SUMS) || { echo "FAIL SHA256SUMS does not match the archives"; exit 1; }
+grep -q " $name.tar.gz\$" build/linux/dist/SHA256SUMS && grep -q " $name.zip\$" build/linux/dist/SHA256SUMS ||
+  { echo "FAIL SHA256SUMS lacks an archive"; cat build/linux/dist/SHA256SUMS; exit 1; }
 tar -xzf "build/linux/dist/$name.tar.gz" -C "$work/tar"
 unzip -q "build/linux/dist/$name.zip" -d "$work/zip"
 
 expected="addons/emberline/INSTALL.txt
 addons/emberline/dlls/emberline_mm.dll
 addons/emberline/dlls/emberline_mm_i386.so
-addons/emberline/emberline_mm.ini"
+addons/emberline/emberline_mm.ini
+addons/emberline/tools/emberline-sim
+addons/emberline/tools/emberline-sim.exe"
 fail=0
 for kind in tar zip; do
   got=$(cd "$work/$kind" && find . -mindepth 1 -not -type d | sed 's#^\./##' | LC_ALL=C sort)
@@ -42,6 +49,9 @@ diff -r "$work/tar" "$work/zip" || { echo "FAIL the .tar.gz and the .zip differ"
 cmp dist/emberline_mm.ini "$work/tar/addons/emberline/emberline_mm.ini" || { echo "FAIL the INI is not the sample"; exit 1; }
 grep -q "Emberline $version" "$work/tar/addons/emberline/INSTALL.txt" || { echo "FAIL INSTALL.txt names no version"; exit 1; }
 [ -x "$work/tar/addons/emberline/dlls/emberline_mm_i386.so" ] || { echo "FAIL the .so is not executable in the tarball"; exit 1; }
+[ -x "$work/tar/addons/emberline/tools/emberline-sim" ] || { echo "FAIL the INI check is not executable in the tarball"; exit 1; }
+file "$work/tar/addons/emberline/tools/emberline-sim" | grep -q "ELF 32-bit.*statically linked" ||
+  { file "$work/tar/addons/emberline/tools/emberline-sim"; echo "FAIL the bundled INI check is no static 32-bit program"; exit 1; }
 echo "layout of $name.tar.gz and $name.zip OK"
 
 so="$work/tar/addons/emberline/dlls/emberline_mm_i386.so"
@@ -53,6 +63,26 @@ tests/check_dll_exports.sh "$dll"
 # The rows of the per-second tables and of the summary, which both builds
 # must print alike (other lines hold paths and build stamps).
 table_rows() { tr -d '\r' <"$1" | grep -E 'laser entities on the server|^ +[0-9]+ [^ ]+ +[0-9. ]+'; }
+
+# The bundled check finds the bundled library beside its folder by itself.
+# Its exit status: 0 for every shipped game folder, 4 for a folder the INI
+# has no section for.
+check="$work/tar/addons/emberline/tools/emberline-sim"
+echo "-- the bundled INI check on the bundled INI"
+for game in valve cstrike tfc dod ns; do
+  if ! "$check" --check-ini "$ini" --game "$game" >"$work/check-$game.txt" 2>&1; then
+    cat "$work/check-$game.txt"; echo "FAIL --check-ini for $game"; exit 1
+  fi
+  [ "$(sed -n '/^Lines the plug-in ignores/{n;p;}' "$work/check-$game.txt")" = "  (none)" ] ||
+    { cat "$work/check-$game.txt"; echo "FAIL --check-ini for $game complains about the sample"; exit 1; }
+  grep -q "^  plug-in: $work/tar/addons/emberline/dlls/emberline_mm_i386.so$" "$work/check-$game.txt" ||
+    { cat "$work/check-$game.txt"; echo "FAIL the bundled check did not load the bundled library"; exit 1; }
+  echo "ok    $game: $(grep '^Result' "$work/check-$game.txt")"
+done
+status=0
+"$check" --check-ini "$ini" --game no_such_mod >"$work/check-missing.txt" 2>&1 || status=$?
+[ "$status" -eq 4 ] || { cat "$work/check-missing.txt"; echo "FAIL --check-ini for a folder without a section exited $status, not 4"; exit 1; }
+echo "ok    no_such_mod: exit status 4"
 
 echo "-- the unpacked .so through the simulated server"
 for scenario in scenarios/*.scn; do
@@ -78,6 +108,19 @@ cmake -S . -B build/windows-tests -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw32
 cmake --build build/windows-tests -j "$jobs" --target emberline-sim >/dev/null
 mkdir -p "$WINEPREFIX"
 wineboot -i >/dev/null 2>&1
+echo "-- the bundled Windows INI check under Wine, with the bundled .dll beside it"
+if ! wine "$work/zip/addons/emberline/tools/emberline-sim.exe" --check-ini "$(winepath -w "$ini")" --game cstrike \
+    >"$work/check-cstrike.win.txt" 2>&1; then
+  cat "$work/check-cstrike.win.txt"; echo "FAIL --check-ini under Wine"; exit 1
+fi
+tr -d '\r' <"$work/check-cstrike.win.txt" | grep -q '^  plug-in: .*addons.emberline.dlls.emberline_mm.dll$' ||
+  { cat "$work/check-cstrike.win.txt"; echo "FAIL the bundled Windows check did not load the bundled DLL"; exit 1; }
+weapon_rows() { tr -d '\r' <"$1" | sed -n '/^Weapons with a laser/,/^Lines/p'; }
+if [ "$(weapon_rows "$work/check-cstrike.txt")" != "$(weapon_rows "$work/check-cstrike.win.txt")" ]; then
+  diff -u <(weapon_rows "$work/check-cstrike.txt") <(weapon_rows "$work/check-cstrike.win.txt") || true
+  echo "FAIL the Windows INI check shows other weapons"; exit 1
+fi
+echo "same  cstrike: $(tr -d '\r' <"$work/check-cstrike.win.txt" | grep '^Result')"
 for scenario in scenarios/*.scn; do
   base=$(basename "$scenario" .scn)
   if ! wine build/windows-tests/sim/emberline-sim.exe "$(winepath -w "$scenario")" \

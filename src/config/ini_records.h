@@ -1,5 +1,6 @@
 // Records of the INI store and the helpers its files share. Not for clients:
-// they use ini_store.h. The parser, the tests and fuzz targets may look here.
+// they use ini_store.h. The parser, the tests, fuzz targets and the INI
+// check of emberline-sim (which lists a section's keys) may look here.
 #pragma once
 
 #include <cstdint>

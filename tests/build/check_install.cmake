@@ -1,0 +1,76 @@
+# `cmake --install` into a mod folder, twice, as an admin updating does: the
+# layout, the plugins.ini line it prints (the one the README and INSTALL.txt
+# give), and an INI the admin changed between the two installs stays as the
+# admin left it.
+#   cmake -DBUILD_DIR=<build tree> -DSOURCE_DIR=<tree> -DWORK=<scratch> [-DWITH_CHECK_TOOL=1] -P check_install.cmake
+# WITH_CHECK_TOOL: the tree builds the static INI check (not a sanitizer build).
+file(REMOVE_RECURSE ${WORK})
+set(mod ${WORK}/cstrike)
+set(addon ${mod}/addons/emberline)
+
+function(install_into out_var)
+  execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${mod}
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "cmake --install failed (${status}):\n${out}${err}")
+  endif()
+  set(${out_var} "${out}${err}" PARENT_SCOPE)
+endfunction()
+
+macro(fail text)
+  message(SEND_ERROR "${text}")
+  set(failed 1)
+endmacro()
+set(failed 0)
+
+install_into(first)
+set(files dlls/emberline_mm_i386.so INSTALL.txt emberline_mm.ini)
+if(WITH_CHECK_TOOL)
+  list(APPEND files tools/emberline-sim)
+endif()
+foreach(file IN LISTS files)
+  if(NOT EXISTS ${addon}/${file})
+    fail("the install has no addons/emberline/${file}")
+  endif()
+endforeach()
+file(READ ${SOURCE_DIR}/dist/emberline_mm.ini sample)
+file(READ ${addon}/emberline_mm.ini installed)
+if(NOT installed STREQUAL sample)
+  fail("the first install's INI is not the sample")
+endif()
+file(READ ${addon}/INSTALL.txt install_text)
+if(install_text MATCHES "@VERSION@")
+  fail("INSTALL.txt still holds @VERSION@")
+endif()
+
+set(line "linux addons/emberline/dlls/emberline_mm_i386.so")
+string(FIND "${first}" "plugins.ini" at_name)
+string(FIND "${first}" "  ${line}" at_line)
+if(at_name EQUAL -1 OR at_line EQUAL -1)
+  fail("the install printed no plugins.ini line:\n${first}")
+endif()
+foreach(doc README.md dist/INSTALL.txt)
+  file(READ ${SOURCE_DIR}/${doc} doc_text)
+  string(FIND "${doc_text}" "${line}" at_doc)
+  if(at_doc EQUAL -1)
+    fail("${doc} does not give the line the install prints: ${line}")
+  endif()
+endforeach()
+
+# The admin's own settings, then an update.
+set(own "[cstrike]\n; my server\n28_width=9\n")
+file(WRITE ${addon}/emberline_mm.ini "${own}")
+install_into(second)
+file(READ ${addon}/emberline_mm.ini after)
+if(NOT after STREQUAL own)
+  fail("the second install replaced the admin's INI:\n${after}")
+endif()
+string(FIND "${second}" "Kept: ${addon}/emberline_mm.ini" at_kept)
+if(at_kept EQUAL -1)
+  fail("the second install did not say it kept the INI:\n${second}")
+endif()
+
+file(REMOVE_RECURSE ${WORK})
+if(failed)
+  message(FATAL_ERROR "the install into a mod folder is wrong")
+endif()

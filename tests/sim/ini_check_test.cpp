@@ -1,0 +1,160 @@
+// emberline-sim --check-ini: the sample INI passes for every shipped game
+// folder, and each kind of faulty line is reported with its line number and
+// reason, with the exit status an admin's script would test.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ini_check.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class IniCheckTest : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               (std::string("emberline-ini-check-") + testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    sim::IniCheckReport Check(const std::string& text, const std::string& game) {
+        const fs::path path = dir_ / "emberline_mm.ini";
+        std::ofstream(path, std::ios::binary) << text;
+        return sim::CheckIni({path.string(), game, EMBERLINE_PLUGIN_PATH});
+    }
+
+    fs::path dir_;
+};
+
+std::vector<std::string> Lines(const sim::IniCheckReport& report) {
+    std::vector<std::string> lines;
+    for (const sim::IniFinding& f : report.findings)
+        lines.push_back("line " + std::to_string(f.line) + ": " + f.text);
+    return lines;
+}
+
+TEST_F(IniCheckTest, TheSampleIniHasNoComplaintForAnyShippedGameFolder) {
+    const std::string sample = std::string(EMBERLINE_SOURCE_DIR) + "/dist/emberline_mm.ini";
+    for (const char* game : {"valve", "gearbox", "cstrike", "tfc", "dod", "ns", "/srv/hlds/cstrike/"}) {
+        SCOPED_TRACE(game);
+        const sim::IniCheckReport r = sim::CheckIni({sample, game, EMBERLINE_PLUGIN_PATH});
+        EXPECT_EQ(r.error, "");
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_GT(r.sectionLine, 0) << r.section;
+        EXPECT_GT(r.lasers, 0);
+        EXPECT_EQ(Lines(r), std::vector<std::string>());
+        EXPECT_EQ(r.otherSections.size(), 4u);
+        ASSERT_EQ(r.configLines.size(), 1u);
+        EXPECT_NE(r.configLines[0].find("Successed!"), std::string::npos);
+    }
+}
+
+TEST_F(IniCheckTest, TheReadSectionAndTheWeaponRowsAreThePluginsOwn) {
+    const sim::IniCheckReport r = Check(
+        "[tfc]\nDefaultWidth=0\n[cstrike]\nDefaultColor=255:0:0\nDefaultOffsetUp=4\nDefaultFlipFlag=1\n"
+        "5_width=3\n7_width=6\n7_rgb=1:64:255\n",
+        "cstrike");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.section, "cstrike");
+    EXPECT_EQ(r.sectionLine, 3);
+    EXPECT_EQ(r.otherSections, std::vector<std::string>({"[tfc] (line 1)"}));
+    // As emberline_show_ini prints them.
+    EXPECT_EQ(r.weaponRows, std::vector<std::string>({
+        "      id |      cR |      cG |      cB |      oR |      oU |      oF |      wi |      at",
+        "       5       255         0         0         0        -4        14         3        -1",
+        "       7         1        64       255         0        -4        14         6        -1",
+    }));
+    EXPECT_EQ(r.lasers, 2);
+}
+
+struct FaultyFile {
+    const char* name;
+    const char* game;
+    const char* text;
+    const char* line;  // the report line expected among the findings
+    int exitCode;
+};
+
+TEST_F(IniCheckTest, EachFaultyLineIsReportedWithItsLineAndReason) {
+    const FaultyFile cases[] = {
+        {"misspelt key", "cstrike", "[cstrike]\n5_width=3\n7_widht=4\n",
+         "line 3: 7_widht=4: a key the plug-in never reads (did you mean 7_width?)", 0},
+        {"key in the wrong case", "cstrike", "[cstrike]\n5_Width=3\n6_width=2\n",
+         "line 2: 5_Width=3: a key the plug-in never reads; key names are case-sensitive: write 5_width", 0},
+        {"unknown key", "cstrike", "[cstrike]\n5_width=3\nLaserColour=255\n",
+         "line 3: LaserColour=255: a key the plug-in never reads", 0},
+        {"weapon id past 31", "cstrike", "[cstrike]\n5_width=3\n32_width=4\n",
+         "line 3: 32_width=4: weapon id 32 is outside 0 to 31; never read", 0},
+        {"weapon id with a leading zero", "cstrike", "[cstrike]\n5_width=3\n07_width=4\n",
+         "line 3: 07_width=4: a key the plug-in never reads; write 7_width", 0},
+        {"text for a number", "cstrike", "[cstrike]\n5_width=wide   ; thick\n6_width=2\n",
+         "line 2: 5_width=wide: not a number greater than 0; the fallback 0 is used", 0},
+        {"negative over a section default", "cstrike", "[cstrike]\nDefaultWidth=2\n5_width=-3\n",
+         "line 3: 5_width=-3: not a number greater than 0; the fallback 2 is used", 0},
+        {"fraction below 1", "cstrike", "[cstrike]\n5_width=0.5\n6_width=1\n",
+         "line 2: 5_width=0.5: read as 0 (fractions are cut off)", 0},
+        {"colour part over a default", "cstrike", "[cstrike]\nDefaultColor=255:0:0\n5_width=3\n5_rgb=0:255:0\n",
+         "line 4: 5_rgb=0:255:0: the red part keeps the default's 255", 0},
+        {"colour part missing over a default", "cstrike", "[cstrike]\nDefaultColor=9:9:9\n5_width=3\n5_rgb=1:1\n",
+         "line 4: 5_rgb=1:1: the blue part keeps the default's 9", 0},
+        {"flag that is no flag", "cstrike", "[cstrike]\nAmmoIdIsFlag=yes\n5_width=3\n",
+         "line 2: AmmoIdIsFlag=yes: not 0, 1, true or false; 0 is used", 0},
+        {"key before any section", "cstrike", "5_width=3\n[cstrike]\n6_width=2\n",
+         "line 1: 5_width=3: stands before any [section]; never read", 0},
+        {"lines ending in CR LF", "cstrike", "[cstrike]\r\n5_width=3\r\n7_widht=4\r\n",
+         "line 3: 7_widht=4: a key the plug-in never reads (did you mean 7_width?)", 0},
+        {"section in the wrong case", "cstrike", "[Cstrike]\n5_width=3\n",
+         "line 1: [Cstrike] is never read for 'cstrike': section names are case-sensitive; write [cstrike]", 4},
+        {"section named after a standard folder", "valve", "; Half-Life\n[valve]\n5_width=3\n",
+         "line 2: [valve] is never read for 'valve': this folder reads [standard(valve,gearbox,etc)]", 4},
+        {"no weapon with a width", "cstrike", "[cstrike]\nDefaultColor=255:0:0\n5_width=0\n",
+         "line 3: 5_width=0: not a number greater than 0; the fallback 0 is used", 4},
+    };
+    for (const FaultyFile& c : cases) {
+        SCOPED_TRACE(c.name);
+        const sim::IniCheckReport r = Check(c.text, c.game);
+        EXPECT_EQ(r.error, "");
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        const std::vector<std::string> lines = Lines(r);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end())
+            << "expected: " << c.line << "\ngot:\n" << testing::PrintToString(lines);
+        // Each faulty file has this one fault.
+        EXPECT_EQ(lines.size(), 1u) << testing::PrintToString(lines);
+    }
+}
+
+TEST(IniCheckGameFolder, TheFolderNameIsTheLastPartOfTheGivenPath) {
+    const std::string here = fs::current_path().filename().string();
+    const std::pair<const char*, std::string> cases[] = {
+        {"cstrike", "cstrike"},
+        {"/srv/hlds/cstrike", "cstrike"},
+        {"/srv/hlds/cstrike/", "cstrike"},
+        {"/srv/hlds/cstrike/addons/..", "cstrike"},
+        {".", here},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sim::GameFolderName(c.first), c.second) << c.first;
+}
+
+TEST_F(IniCheckTest, AFileThatCannotBeReadOrAPluginThatDoesNotLoadIsAnError) {
+    sim::IniCheckReport r = sim::CheckIni({(dir_ / "absent.ini").string(), "cstrike", EMBERLINE_PLUGIN_PATH});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.error.find("cannot read the INI file"), std::string::npos) << r.error;
+
+    std::ofstream(dir_ / "a.ini") << "[cstrike]\n5_width=3\n";
+    r = sim::CheckIni({(dir_ / "a.ini").string(), "cstrike", (dir_ / "no_such_library.so").string()});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.error.find("the plug-in did not load"), std::string::npos) << r.error;
+}
+
+}  // namespace
