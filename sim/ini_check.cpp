@@ -44,7 +44,7 @@ void Heard(void* context, const char* key, int part, IniKeyUse use, int32_t valu
 }
 
 // The plug-in's side: load, map start (which reads the INI), the weapon table.
-bool RunPlugin(const std::string& pluginPath, IniCheckReport& report) {
+bool RunPlugin(const std::string& pluginPath, IniCheckInput& input, IniCheckReport& report) {
     host::Server server(host::ServerOptions().GameDir(report.gameDir));
     if (!server.LoadPlugin(pluginPath)) {
         report.exitCode = 2;
@@ -68,6 +68,8 @@ bool RunPlugin(const std::string& pluginPath, IniCheckReport& report) {
     for (size_t i = 1; i + 1 < console.size(); ++i)
         report.weaponRows.push_back(WithoutLineEnd(console[i]));
     report.lasers = report.weaponRows.empty() ? 0 : static_cast<int>(report.weaponRows.size()) - 1;
+    input.weapons = ParseWeaponRows(console);
+    input.beamSize = server.cvars().GetFloat("emberline_beamsize");
 
     for (const std::string& e : server.engine().errors())
         report.faults.push_back("engine: " + e);
@@ -120,6 +122,9 @@ IniCheckReport CheckIni(const IniCheckOptions& options) {
         return report;
     }
 
+    // Looked for before the server folder becomes the working directory.
+    report.sprites = SpriteReport(options.gameDir);
+
     // The server folder becomes the working directory.
     std::error_code ec;
     std::string pluginPath = options.pluginPath;
@@ -132,7 +137,7 @@ IniCheckReport CheckIni(const IniCheckOptions& options) {
         report.error = "cannot make a temporary server folder with the INI in it";
         return report;
     }
-    if (!RunPlugin(pluginPath, report) || !ReadWithListener(folder.GamePath(kIniPlace), input, report))
+    if (!RunPlugin(pluginPath, input, report) || !ReadWithListener(folder.GamePath(kIniPlace), input, report))
         return report;
 
     if (!report.faults.empty())

@@ -18,6 +18,7 @@
 
 #include "config/ini_records.h"
 #include "config/weapon_profiles.h"
+#include "weapon_table.h"
 
 namespace sim {
 
@@ -51,6 +52,12 @@ struct IniCheckReport {
     std::vector<std::string> weaponRows;     // emberline_show_ini's table, header first
     int lasers = 0;                          // weapons with a laser
     std::vector<IniFinding> findings;        // by line
+    // Weapons whose beam a client would draw thinner than half a unit, or
+    // whose scale would wrap, at the server's emberline_beamsize.
+    std::vector<IniFinding> beams;
+    // The two sprites the plug-in precaches: where each is found under the
+    // game folder (or the base game's valve/ beside it), or that it is missing.
+    std::vector<std::string> sprites;
     std::vector<std::string> faults;
 };
 
@@ -74,6 +81,8 @@ struct IniCheckInput {
     std::vector<std::string> asked;          // every key the loader looked up, in its order
     std::map<std::string, HeardKey> heard;   // and what it made of each
     WeaponProfile profiles[kWeaponProfileCount] = {};  // what the load gave
+    std::vector<WeaponRow> weapons;          // the plug-in's own table (emberline_show_ini)
+    float beamSize = 1.0f;                   // emberline_beamsize as the server holds it
 };
 
 // A check step adds report lines; the steps are listed in ini_findings.cpp.
@@ -84,6 +93,8 @@ void AddIniFindings(const IniCheckInput& input, IniCheckReport& report);
 int LineOfOffset(const std::string& text, uint32_t offset);
 // The line of the header of section `name`, 0 when none is found.
 int SectionHeaderLine(const std::string& text, const std::string& name);
+// Where each precached sprite is found for the game folder at `gameDirPath`.
+std::vector<std::string> SpriteReport(const std::string& gameDirPath);
 // The game folder's name from a name or a path ("/srv/hlds/cstrike/" gives "cstrike").
 std::string GameFolderName(const std::string& gameDir);
 

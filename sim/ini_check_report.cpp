@@ -36,6 +36,16 @@ void PrintIniCheck(std::ostream& out, const IniCheckReport& r) {
     }
     if (r.findings.empty())
         out << "  (none)\n";
+    if (!r.beams.empty()) {
+        out << "Beams a client would hardly see or get wrapped:\n";
+        for (const IniFinding& b : r.beams)
+            out << "  line " << b.line << ": " << b.text << "\n";
+    }
+    if (!r.sprites.empty()) {
+        out << "Sprites the plug-in precaches:\n";
+        for (const std::string& line : r.sprites)
+            out << "  " << line << "\n";
+    }
     for (const std::string& fault : r.faults)
         out << "Fault: " << fault << "\n";
 

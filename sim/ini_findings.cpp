@@ -8,6 +8,9 @@
 
 #include "ini_check.h"
 
+#include "client_widths.h"
+#include "sprite_files.h"
+
 namespace sim {
 
 namespace {
@@ -165,10 +168,28 @@ void CheckSectionKeys(const IniCheckInput& input, IniCheckReport& report) {
     }
 }
 
+// A beam a client would draw thinner than half a unit, or whose scale would
+// wrap, at the server's emberline_beamsize; on the line of the weapon's width
+// key, or the section's header when the width is the section's default.
+void CheckBeamWidths(const IniCheckInput& input, IniCheckReport& report) {
+    for (const WeaponRow& weapon : input.weapons) {
+        const std::string warning = BeamWidthWarning(weapon.id, weapon.width, input.beamSize);
+        if (warning.empty())
+            continue;
+        int line = report.sectionLine;
+        const std::string key = std::to_string(weapon.id) + "_width";
+        for (const IniKey* k = input.read ? input.read->firstKey : nullptr; k; k = k->nextKey)
+            if (key == k->name)
+                line = LineOfOffset(input.text, k->valueOffset);
+        report.beams.push_back({line, warning});
+    }
+}
+
 const IniCheckStep kSteps[] = {
     &CheckSections,
     &CheckKeysBeforeSections,
     &CheckSectionKeys,
+    &CheckBeamWidths,
 };
 
 }  // namespace
@@ -201,6 +222,30 @@ int SectionHeaderLine(const std::string& text, const std::string& name) {
         start = end + 1;
     }
     return 0;
+}
+
+std::vector<std::string> SpriteReport(const std::string& gameDirPath) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(gameDirPath, ec))
+        return {"not looked for: '" + gameDirPath + "' is no folder here; give the game folder's path to check them"};
+    // The engine finds a mod's file in the base game's folder too.
+    const fs::path base = fs::absolute(gameDirPath, ec).lexically_normal().parent_path() / "valve";
+    const std::vector<std::string> inMod = MissingSprites(gameDirPath);
+    const std::vector<std::string> inBase = MissingSprites(base.string());
+    std::vector<std::string> lines;
+    for (const char* sprite : {kBeamSprite, kDotSprite}) {
+        const auto missing = [sprite](const std::vector<std::string>& list) {
+            return std::find(list.begin(), list.end(), sprite) != list.end();
+        };
+        if (!missing(inMod))
+            lines.push_back(std::string(sprite) + ": found in '" + gameDirPath + "'");
+        else if (!missing(inBase))
+            lines.push_back(std::string(sprite) + ": found in '" + base.string() + "'");
+        else
+            lines.push_back(std::string(sprite) + ": MISSING; a real server ends the map when the plug-in precaches it");
+    }
+    return lines;
 }
 
 std::string GameFolderName(const std::string& gameDir) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "client_widths.h"
 #include "ini_check.h"
 
 namespace {
@@ -52,6 +53,7 @@ TEST_F(IniCheckTest, TheSampleIniHasNoComplaintForAnyShippedGameFolder) {
         EXPECT_GT(r.sectionLine, 0) << r.section;
         EXPECT_GT(r.lasers, 0);
         EXPECT_EQ(Lines(r), std::vector<std::string>());
+        EXPECT_TRUE(r.beams.empty()) << r.beams.front().text;
         EXPECT_EQ(r.otherSections.size(), 4u);
         ASSERT_EQ(r.configLines.size(), 1u);
         EXPECT_NE(r.configLines[0].find("Successed!"), std::string::npos);
@@ -130,6 +132,58 @@ TEST_F(IniCheckTest, EachFaultyLineIsReportedWithItsLineAndReason) {
         // Each faulty file has this one fault.
         EXPECT_EQ(lines.size(), 1u) << testing::PrintToString(lines);
     }
+}
+
+// What a client would draw of each weapon's beam at the default beam size:
+// the simulator's own warning, on the line of the width that causes it.
+TEST_F(IniCheckTest, ThinAndWrappingBeamsAreReportedOnTheirWidthLine) {
+    const sim::IniCheckReport r =
+        Check("[cstrike]\nDefaultWidth=12\n5_width=3\n6_width=300\n7_width=18\n8_rgb=1:2:3\n", "cstrike");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(Lines(r), std::vector<std::string>());
+    ASSERT_EQ(r.beams.size(), 2u);
+    EXPECT_EQ(r.beams[0].line, 3);
+    EXPECT_EQ(r.beams[0].text, sim::BeamWidthWarning(5, 3, 1.0f));
+    EXPECT_NE(r.beams[0].text.find("thinner than half a unit"), std::string::npos);
+    EXPECT_EQ(r.beams[1].line, 4);
+    EXPECT_EQ(r.beams[1].text, sim::BeamWidthWarning(6, 300, 1.0f));
+    EXPECT_NE(r.beams[1].text.find("past the 255"), std::string::npos);
+
+    // A thin section default gives every weapon that thin beam: each is
+    // reported on the section's header.
+    const sim::IniCheckReport d = Check("; thin\n[cstrike]\nDefaultWidth=2\n5_rgb=1:2:3\n", "cstrike");
+    EXPECT_EQ(d.beams.size(), static_cast<size_t>(d.lasers));
+    for (const sim::IniFinding& b : d.beams)
+        EXPECT_EQ(b.line, 2) << b.text;
+}
+
+TEST_F(IniCheckTest, TheSpritesAreLookedForInTheGameFolderAndInValve) {
+    const std::string text = "[cstrike]\n5_width=12\n";
+    const auto put = [](const fs::path& file) {
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << "IDSP";
+    };
+    const fs::path mod = dir_ / "hlds" / "cstrike";
+    fs::create_directories(mod);
+    const std::string beamMissing = "sprites/laserbeam.spr: MISSING; a real server ends the map when the plug-in precaches it";
+    const std::string dotMissing = "sprites/dot.spr: MISSING; a real server ends the map when the plug-in precaches it";
+    EXPECT_EQ(Check(text, mod.string()).sprites, std::vector<std::string>({beamMissing, dotMissing}));
+
+    put(dir_ / "hlds" / "valve" / "sprites" / "dot.spr");
+    const fs::path valve = (dir_ / "hlds" / "valve").lexically_normal();
+    EXPECT_EQ(Check(text, mod.string()).sprites,
+              std::vector<std::string>({beamMissing, "sprites/dot.spr: found in '" + valve.string() + "'"}));
+
+    put(mod / "sprites" / "laserbeam.spr");
+    const sim::IniCheckReport found = Check(text, mod.string());
+    EXPECT_EQ(found.sprites, std::vector<std::string>({"sprites/laserbeam.spr: found in '" + mod.string() + "'",
+                                                       "sprites/dot.spr: found in '" + valve.string() + "'"}));
+    // The sprites never change the verdict on the file.
+    EXPECT_EQ(found.exitCode, 0);
+
+    const sim::IniCheckReport named = Check(text, "no-such-folder-here");
+    ASSERT_EQ(named.sprites.size(), 1u);
+    EXPECT_EQ(named.sprites[0].rfind("not looked for: 'no-such-folder-here' is no folder here", 0), 0u);
 }
 
 TEST(IniCheckGameFolder, TheFolderNameIsTheLastPartOfTheGivenPath) {
