@@ -7,6 +7,7 @@
 #include "config/settings.h"
 #include "laser/hooks.h"
 #include "laser/player_slot.h"
+#include "platform/log.h"
 #include "platform/platform.h"
 
 int32_t g_TextMsgId = 0;

@@ -5,8 +5,9 @@
 #include "config/weapon_profiles.h"
 #include "laser/effect_entity.h"
 #include "mods/mod_select.h"
+#include "platform/log.h"
 #include "platform/platform.h"
-#include "plugin/meta_log.h"
+#include "plugin/plugin_info.h"
 
 // The build stamp: "Mmm dd yyyy" is exactly the month, space-padded day and
 // year layout the banner wants.

@@ -27,6 +27,7 @@
 #include "mods/mod_handlers.h"
 #include "mods/mod_select.h"
 #include "platform/platform.h"
+#include "plugin/plugin_info.h"
 
 struct PluginGlobals {
     PlayerSlot players[kSlotCount];
@@ -55,6 +56,7 @@ struct PluginGlobals {
     mutil_funcs_t* metaUtilFuncs;
     meta_globals_t* metaGlobals;
     gamedll_funcs_t* gamedllFuncs;
+    plid_t plid;
 
     static PluginGlobals Save() {
         PluginGlobals s;
@@ -84,6 +86,7 @@ struct PluginGlobals {
         s.metaUtilFuncs = gpMetaUtilFuncs;
         s.metaGlobals = gpMetaGlobals;
         s.gamedllFuncs = gpGamedllFuncs;
+        s.plid = g_Plid;
         return s;
     }
 
@@ -118,5 +121,6 @@ struct PluginGlobals {
         gpMetaUtilFuncs = metaUtilFuncs;
         gpMetaGlobals = metaGlobals;
         gpGamedllFuncs = gamedllFuncs;
+        g_Plid = plid;
     }
 };
