@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "config/game_dir.h"
 #include "config/ini_store.h"
 #include "config/settings.h"
+#include "platform/game_dir.h"
 #include "platform/log.h"
 #include "platform/platform.h"
 

@@ -56,6 +56,10 @@ inline bool PlayerSlot::IsAliveEntity() const {
     return (v.flags & FL_NOTARGET) == 0;
 }
 
+// Whether a map has started since the library was loaded. Until then no slot
+// takes a player: there is no map for their lasers.
+extern bool g_MapStarted;
+
 // Empties every slot at map start: the previous map's entities are gone, so
 // their pointers are forgotten, not destroyed. The frame's data goes too.
 void ResetPlayerSlots();

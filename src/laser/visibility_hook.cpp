@@ -4,7 +4,7 @@
 // a few instructions without a frame of its own.
 #include "laser/hooks.h"
 #include "laser/laser_entities.h"
-#include "laser/switch_poll.h"
+#include "laser/start_frame.h"
 #include "laser/visibility.h"
 #include "platform/platform.h"
 

@@ -1,9 +1,8 @@
 // Once per load: announce, register, set start values, choose the mod.
 #include "plugin/init.h"
 
-#include "config/settings.h"
-#include "config/weapon_profiles.h"
-#include "laser/effect_entity.h"
+#include "config/config_state.h"
+#include "laser/laser_state.h"
 #include "mods/mod_select.h"
 #include "platform/log.h"
 #include "platform/platform.h"
@@ -19,16 +18,8 @@ void InitPlugin() {
     META_LOG("   %s", g_PluginInfo.url);
     META_LOG(EMBERLINE_BUILD_STAMP);
 
-    for (cvar_t* cvar = g_Cvars; cvar->name; ++cvar)
-        g_engfuncs.pfnCVarRegister(cvar);
-
-    g_engfuncs.pfnAddServerCommand("emberline_show_ini", ShowIniCommand);
-    g_engfuncs.pfnAddServerCommand("emberline_reload_ini", ReloadIniCommand);
-
-    ResetSettingsToStartValues();
-    g_AmmoIdIsFlag = false;
-    g_BeamModelIndex = 0;
-    g_EffectNames = EffectNames();
-
+    RegisterConfigWithEngine();
+    ResetConfigState();
+    ResetLaserState();
     SelectModHandler();
 }

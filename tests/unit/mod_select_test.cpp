@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "config/game_dir.h"
+#include "platform/game_dir.h"
 #include "mod_test_support.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "config/game_dir.h"
+#include "platform/game_dir.h"
 #include "config/weapon_profiles.h"
 #include "stub_engine_mods.h"
 

@@ -21,7 +21,7 @@
 #include "laser/effect_entity.h"
 #include "laser/frame_view.h"
 #include "laser/laser_entities.h"
-#include "laser/switch_poll.h"
+#include "laser/start_frame.h"
 #include "laser/mod_handler.h"
 #include "laser/player_slot.h"
 #include "platform/platform.h"
@@ -354,7 +354,7 @@ public:
     SavedPluginState()
         : settings_(g_Settings), modHandler_(g_ModHandler), textMsgId_(g_TextMsgId),
           frameView_(g_FrameView), effectNames_(g_EffectNames), nextPollTime_(g_NextPollTime),
-          frameHasLasers_(g_FrameHasLasers) {
+          frameHasLasers_(g_FrameHasLasers), mapStarted_(g_MapStarted) {
         std::memcpy(profiles_, g_WeaponProfiles, sizeof(profiles_));
         std::copy(g_LaserEntities, g_LaserEntities + kLaserEntityTableSize, laserEntities_);
         for (int i = 0; i < kSlotCount; ++i)
@@ -368,6 +368,7 @@ public:
         g_EffectNames = effectNames_;
         g_NextPollTime = nextPollTime_;
         g_FrameHasLasers = frameHasLasers_;
+        g_MapStarted = mapStarted_;
         std::copy(laserEntities_, laserEntities_ + kLaserEntityTableSize, g_LaserEntities);
         std::memcpy(g_WeaponProfiles, profiles_, sizeof(profiles_));
         for (int i = 0; i < kSlotCount; ++i)
@@ -382,6 +383,7 @@ private:
     EffectNames effectNames_;
     float nextPollTime_;
     bool frameHasLasers_;
+    bool mapStarted_;
     LaserEntity laserEntities_[kLaserEntityTableSize];
     WeaponProfile profiles_[kWeaponProfileCount];
     PlayerSlot slots_[kSlotCount];
@@ -418,6 +420,7 @@ inline void ResetLaserState() {
     g_ModHandler = nullptr;
     g_TextMsgId = 0;
     ClearLaserEntities();
+    g_MapStarted = true;
     ForgetFrameView();
     AllocateEffectNames();
     // StartFrame never polls the cvars (the stub has none); it only tells

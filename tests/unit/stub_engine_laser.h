@@ -26,7 +26,7 @@
 #include "laser/frame_view.h"
 #include "laser/laser_entities.h"
 #include "laser/player_slot.h"
-#include "laser/switch_poll.h"
+#include "laser/start_frame.h"
 #include "laser/weapon_watcher.h"
 #include "platform/platform.h"
 
