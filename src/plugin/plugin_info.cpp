@@ -6,7 +6,7 @@
 plugin_info_t g_PluginInfo = {
     META_INTERFACE_VERSION,     // ifvers
     "Emberline Plugin",         // name
-    "3.10",                     // version
+    EMBERLINE_VERSION,          // version
     "2004//07//04",             // date
     "The Emberline developers", // author
     "https://emberline.org",    // url
