@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "laser/chat_toggle.h"
+#include "laser/client_command.h"
 #include "laser/effect_entity.h"
 #include "laser/frame_view.h"
 #include "laser/laser_entities.h"

@@ -27,10 +27,10 @@ struct PlayerSlot {
     void PutInServer(edict_t* entity);
     void Disconnect();
 
-    // Per-frame laser update (laser_update.cpp).
+    // Per-frame laser update (player_post_think.cpp).
     void UpdateLaser();
 
-    // Chat toggle (chat_toggle.cpp).
+    // Chat toggle (client_command.cpp).
     void HandleSayCommand(const char* command, const char* argument);
     void SendChatText(int destination, const char* text);
 };

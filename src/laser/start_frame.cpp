@@ -2,8 +2,8 @@
 
 #include "config/settings.h"
 #include "config/switch_poll.h"
-#include "laser/hooks.h"
 #include "laser/player_slot.h"
+#include "platform/hooks.h"
 #include "platform/platform.h"
 
 float g_NextPollTime = 0.0f;

@@ -1,11 +1,11 @@
 #include "config/settings.h"
 #include "laser/frame_view.h"
-#include "laser/hooks.h"
 #include "laser/laser_entities.h"
 #include "laser/laser_trace.h"
-#include "laser/mod_handler.h"
+#include "laser/mod_rules.h"
 #include "laser/player_slot.h"
 #include "laser/visibility.h"
+#include "platform/hooks.h"
 #include "platform/platform.h"
 
 // The decision of the AddToFullPack post hook for one entity and one

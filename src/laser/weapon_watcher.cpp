@@ -2,8 +2,8 @@
 
 #include "config/settings.h"
 #include "config/weapon_profiles.h"
-#include "laser/hooks.h"
 #include "laser/player_slot.h"
+#include "platform/hooks.h"
 #include "platform/log.h"
 #include "platform/platform.h"
 

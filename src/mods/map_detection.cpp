@@ -2,13 +2,15 @@
 // info_tfdetect entity, and whether an Opposing Force map is played as
 // capture-the-flag. Both are found while the map's entities receive their
 // key/values, and forgotten when the map ends.
+#include "mods/map_detection.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-#include "mods/hooks.h"
-#include "mods/mod_handlers.h"
+#include "mods/mod_rule_classes.h"
 #include "mods/mod_select.h"
+#include "platform/hooks.h"
 #include "platform/platform.h"
 
 // The masks are kept across maps: a map that sets none plays with the

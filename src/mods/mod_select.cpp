@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "laser/mod_handler.h"
-#include "mods/mod_handlers.h"
+#include "laser/mod_rules.h"
+#include "mods/mod_rule_classes.h"
 #include "platform/game_dir.h"
 #include "platform/platform.h"
 

@@ -6,8 +6,9 @@
 
 #include <cstdint>
 
-#include "laser/mod_handler.h"
-#include "mods/mod_handlers.h"
+#include "laser/mod_rules.h"
+#include "mods/map_detection.h"
+#include "mods/mod_rule_classes.h"
 #include "mods/mod_select.h"
 #include "platform/saved_globals.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "laser/hooks.h"
+#include "platform/hooks.h"
 #include "stub_engine_aim.h"
 
 namespace {

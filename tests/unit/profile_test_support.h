@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/game_dir.h"
 #include "config/weapon_profiles.h"
+#include "platform/game_dir.h"
 #include "stub_engine_mods.h"
 
 namespace profile_test {

@@ -16,14 +16,14 @@
 
 #include "config/settings.h"
 #include "config/weapon_profiles.h"
-#include "laser/chat_toggle.h"
-#include "laser/hooks.h"
+#include "laser/client_command.h"
 #include "laser/effect_entity.h"
 #include "laser/frame_view.h"
 #include "laser/laser_entities.h"
-#include "laser/start_frame.h"
-#include "laser/mod_handler.h"
+#include "laser/mod_rules.h"
 #include "laser/player_slot.h"
+#include "laser/start_frame.h"
+#include "platform/hooks.h"
 #include "platform/platform.h"
 
 namespace aimstub {

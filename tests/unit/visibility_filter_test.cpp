@@ -3,8 +3,8 @@
 #include <cstring>
 #include <limits>
 
-#include "laser/hooks.h"
 #include "laser/visibility.h"
+#include "platform/hooks.h"
 #include "stub_engine_aim.h"
 
 namespace {

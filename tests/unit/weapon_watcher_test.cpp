@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "laser/hooks.h"
+#include "platform/hooks.h"
 #include "stub_engine_laser.h"
 
 namespace {

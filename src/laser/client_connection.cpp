@@ -1,5 +1,5 @@
-#include "laser/hooks.h"
 #include "laser/player_slot.h"
+#include "platform/hooks.h"
 #include "platform/platform.h"
 
 void ClientPutInServer(edict_t* entity) {

@@ -3,7 +3,8 @@
 #include <cstdint>
 
 #include "laser/player_slot.h"
-#include "mods/mod_handlers.h"
+#include "mods/map_detection.h"
+#include "mods/mod_rule_classes.h"
 #include "platform/platform.h"
 
 namespace {

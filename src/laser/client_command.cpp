@@ -1,12 +1,12 @@
-#include "laser/chat_toggle.h"
+#include "laser/client_command.h"
 
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 
 #include "config/settings.h"
-#include "laser/hooks.h"
 #include "laser/player_slot.h"
+#include "platform/hooks.h"
 #include "platform/log.h"
 #include "platform/platform.h"
 

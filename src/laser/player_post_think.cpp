@@ -1,9 +1,9 @@
 #include "config/settings.h"
 #include "config/weapon_profiles.h"
-#include "laser/hooks.h"
 #include "laser/laser_trace.h"
-#include "laser/mod_handler.h"
+#include "laser/mod_rules.h"
 #include "laser/player_slot.h"
+#include "platform/hooks.h"
 #include "platform/platform.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // Opposing Force on capture-the-flag maps. Side 0 means the model does not
 // tell; such a player counts as a teammate of everyone.
 #include "laser/player_slot.h"
-#include "mods/mod_handlers.h"
+#include "mods/mod_rule_classes.h"
 
 namespace {
 

@@ -1,7 +1,9 @@
-// Once per map, when the world entity spawns: the lasers' part (sprites,
-// empty slots, a poll on the first frame), then the profiles.
+// The Spawn hook: the world entity's spawn starts the map, once per map:
+// the lasers' part (sprites, empty slots, a poll on the first frame), then
+// the profiles.
 #include "config/weapon_profiles.h"
 #include "laser/laser_state.h"
+#include "platform/hooks.h"
 #include "platform/platform.h"
 #include "plugin/init.h"
 

@@ -1,4 +1,4 @@
-#include "laser/mod_handler.h"
+#include "laser/mod_rules.h"
 
 #include "laser/frame_view.h"
 

@@ -1,9 +1,10 @@
-// The handler of each supported mod. None holds state of its own.
+// The mod rules: one handler class per supported mod, each answering the
+// questions of laser/mod_rules.h. None holds state of its own.
 #pragma once
 
 #include <cstdint>
 
-#include "laser/mod_handler.h"
+#include "laser/mod_rules.h"
 #include "sdk/sdk.h"
 
 struct PlayerSlot;
@@ -61,11 +62,6 @@ public:
     int32_t SideOf(const PlayerSlot& slot) override;
     bool SameSide(int32_t first, int32_t second) override;
 };
-
-// Per-map detection state.
-extern int32_t g_TeamAllies[4];
-extern edict_t* g_TfDetectEntity;
-extern bool g_CtfMode;
 
 // Alliance test for Team Fortress; teams outside 1 to 4 have no allies.
 bool TeamsAllied(int32_t firstTeam, int32_t secondTeam);
