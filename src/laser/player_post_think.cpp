@@ -6,12 +6,6 @@
 #include "platform/hooks.h"
 #include "platform/platform.h"
 
-namespace {
-
-constexpr float kLaserLength = 8192.0f;
-
-}  // namespace
-
 void PlayerPostThink(edict_t* entity) {
     if (!IsMultiplayer() || !g_Settings.lasersOn) {
         SetMetaResult(MRES_IGNORED);

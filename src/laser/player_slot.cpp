@@ -18,6 +18,15 @@ PlayerSlot* GetPlayerSlot(const edict_t* entity) {
     return &g_Players[index];
 }
 
+PlayerSlot* ActiveSlotForHook(bool gatesPassed, const edict_t* entity) {
+    PlayerSlot* slot = gatesPassed ? GetPlayerSlot(entity) : nullptr;
+    if (slot == nullptr || !slot->active) {
+        SetMetaResult(MRES_IGNORED);
+        return nullptr;
+    }
+    return slot;
+}
+
 bool IsUsableSlot(const PlayerSlot* slot) {
     return slot != nullptr && slot->active && !IsMissingEntity(slot->edict);
 }

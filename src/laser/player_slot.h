@@ -44,6 +44,11 @@ extern EMB_INTERNAL PlayerSlot g_Players[kSlotCount];
 // 1 to 32 (null, the world, other entities). A direct index, no search.
 PlayerSlot* GetPlayerSlot(const edict_t* entity);
 
+// The active slot a client hook works on, once the hook's gates have passed;
+// null, with MRES_IGNORED reported, when they have not (the slot is then not
+// looked up) or the slot is inactive.
+PlayerSlot* ActiveSlotForHook(bool gatesPassed, const edict_t* entity);
+
 // A slot is usable when it is active and holds an entity that is not the
 // world: the players the team rules can speak of.
 bool IsUsableSlot(const PlayerSlot* slot);
