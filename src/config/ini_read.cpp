@@ -104,23 +104,23 @@ namespace {
 
 // A number reader: the text that does not start with a number leaves the
 // target as it was, and still counts as read.
-template <typename Number>
-int GetNumber(IniStore* store, Number* target, bool (*scan)(IniTextReader*, Number*)) {
+template <typename Number, bool (*Scan)(IniTextReader*, Number*)>
+int GetNumber(IniStore* store, Number* target) {
     IniTextReader reader;
     if (!store || !target || OpenText(store, &reader) != 0)
         return -1;
-    scan(&reader, target);
+    Scan(&reader, target);
     return 0;
 }
 
 }  // namespace
 
 int IniGetInt(IniStore* store, int32_t* target) {
-    return GetNumber(store, target, IniScanInt);
+    return GetNumber<int32_t, IniScanInt>(store, target);
 }
 
 int IniGetDouble(IniStore* store, double* target) {
-    return GetNumber(store, target, IniScanDouble);
+    return GetNumber<double, IniScanDouble>(store, target);
 }
 
 int IniGetBool(IniStore* store, int32_t* target) {

@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "config/ini_store.h"
-#include "platform/numbers.h"
 
 constexpr uint32_t kIniBucketCount = 256;  // chains chosen by the hash's low byte
 
@@ -53,7 +52,7 @@ struct IniStore {
 // Blanks as the store counts them: space, tab, LF, VT, FF, CR. Bytes 128-255
 // are never blanks, whatever the locale.
 inline bool IniIsBlank(unsigned char c) {
-    return IsAsciiBlank(c);
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 // Both take over `name` (a malloc'ed text) whatever happens: it ends up in the
