@@ -9,9 +9,9 @@
 #include <ini.h>
 
 #include "bench_context.h"
-#include "config/game_dir.h"
 #include "config/weapon_profiles.h"
 #include "paths.h"
+#include "platform/game_dir.h"
 #include "platform/platform.h"
 
 namespace bench {

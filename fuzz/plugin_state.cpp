@@ -1,16 +1,16 @@
 #include "plugin_state.h"
 
-#include "plugin_globals.h"
+#include "plugin/plugin_state.h"
 
 namespace fuzz {
 
 namespace {
-PluginGlobals g_loadTime;
+SavedLibraryState g_loadTime;
 bool g_taken = false;
 }  // namespace
 
 void TakeLoadTimeState() {
-    g_loadTime = PluginGlobals::Save();
+    g_loadTime = SavedLibraryState::Save();
     g_taken = true;
 }
 

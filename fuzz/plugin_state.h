@@ -11,7 +11,7 @@ namespace fuzz {
 void TakeLoadTimeState();
 // Releases what the previous load still owns (a mod handler left behind by
 // a server that quit without detaching) and restores the snapshot
-// (tests/support/plugin_globals.h lists what it holds).
+// (each folder of src/ lists what it holds; plugin/plugin_state.h).
 void RestoreLoadTimeState();
 
 }  // namespace fuzz

@@ -13,7 +13,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "laser/switch_poll.h"
+#include "laser/start_frame.h"
 #include "plugin/exports.h"
 #include "player_inputs.h"
 #include "plugin_state.h"

@@ -28,6 +28,41 @@ uint32_t BucketOf(uint32_t hash) {
     return hash & (kIniBucketCount - 1);
 }
 
+// A zeroed section or key that takes over `name`, with its hash; null, with
+// `name` freed, when memory runs out.
+template <typename Node>
+Node* NewNamedNode(char* name) {
+    Node* node = static_cast<Node*>(calloc(1, sizeof(Node)));
+    if (!node) {
+        free(name);
+        return nullptr;
+    }
+    node->name = name;
+    node->hash = IniHash(name);
+    return node;
+}
+
+// Puts a new section or key at the end of its ordered list, given by the
+// list's two ends and the node's two links.
+template <typename Node>
+void AppendToList(Node*& first, Node*& last, Node* Node::*prev, Node* Node::*next, Node* node) {
+    node->*prev = last;
+    if (last)
+        last->*next = node;
+    else
+        first = node;
+    last = node;
+}
+
+// Puts a new section or key at the head of its hash chain.
+template <typename Node>
+void PushOnChain(Node** head, Node* node) {
+    node->bucketNext = *head;
+    if (*head)
+        (*head)->bucketPrev = node;
+    *head = node;
+}
+
 void FreeKeys(IniSection* section) {
     IniKey* key = section->firstKey;
     while (key) {
@@ -92,13 +127,9 @@ IniSection* IniAddSection(IniStore* store, char* name) {
         store->currentSection = section;
         return section;
     }
-    section = static_cast<IniSection*>(calloc(1, sizeof(IniSection)));
-    if (!section) {
-        free(name);
+    section = NewNamedNode<IniSection>(name);
+    if (!section)
         return nullptr;
-    }
-    section->name = name;
-    section->hash = IniHash(name);
 
     // The section of keys before any header always stands first, wherever
     // its keys were met.
@@ -110,19 +141,11 @@ IniSection* IniAddSection(IniStore* store, char* name) {
             store->lastSection = section;
         store->firstSection = section;
     } else {
-        section->prevSection = store->lastSection;
-        if (store->lastSection)
-            store->lastSection->nextSection = section;
-        else
-            store->firstSection = section;
-        store->lastSection = section;
+        AppendToList(store->firstSection, store->lastSection, &IniSection::prevSection, &IniSection::nextSection,
+                     section);
     }
 
-    IniSection** head = &store->sectionBuckets[BucketOf(section->hash)];
-    section->bucketNext = *head;
-    if (*head)
-        (*head)->bucketPrev = section;
-    *head = section;
+    PushOnChain(&store->sectionBuckets[BucketOf(section->hash)], section);
 
     store->currentSection = section;
     return section;
@@ -143,26 +166,13 @@ IniKey* IniAddKey(IniStore* store, char* name) {
         section->currentKey = key;
         return key;
     }
-    key = static_cast<IniKey*>(calloc(1, sizeof(IniKey)));
-    if (!key) {
-        free(name);
+    key = NewNamedNode<IniKey>(name);
+    if (!key)
         return nullptr;
-    }
-    key->name = name;
-    key->hash = IniHash(name);
 
-    key->prevKey = section->lastKey;
-    if (section->lastKey)
-        section->lastKey->nextKey = key;
-    else
-        section->firstKey = key;
-    section->lastKey = key;
+    AppendToList(section->firstKey, section->lastKey, &IniKey::prevKey, &IniKey::nextKey, key);
 
-    IniKey** head = &section->keyBuckets[BucketOf(key->hash)];
-    key->bucketNext = *head;
-    if (*head)
-        (*head)->bucketPrev = key;
-    *head = key;
+    PushOnChain(&section->keyBuckets[BucketOf(key->hash)], key);
 
     section->currentKey = key;
     return key;

@@ -4,15 +4,12 @@
 
 #include "config/ini_records.h"
 #include "config/ini_scan.h"
+#include "platform/numbers.h"
 
 namespace {
 
 constexpr uint32_t kMaxReturnedLength = 0x7FFFFFFFu;  // the count must fit the int result
 constexpr uint32_t kBoolWordLength = 5;                // "false" is the longest word
-
-uint32_t Smaller(uint32_t a, uint32_t b) {
-    return a < b ? a : b;
-}
 
 // The text a typed reader works on: the element at the list cursor in list
 // mode, otherwise the current value.
@@ -103,20 +100,27 @@ int IniGetString(IniStore* store, char* buffer, uint32_t size) {
     return static_cast<int>(taken);
 }
 
-int IniGetInt(IniStore* store, int32_t* target) {
+namespace {
+
+// A number reader: the text that does not start with a number leaves the
+// target as it was, and still counts as read.
+template <typename Number, bool (*Scan)(IniTextReader*, Number*)>
+int GetNumber(IniStore* store, Number* target) {
     IniTextReader reader;
     if (!store || !target || OpenText(store, &reader) != 0)
         return -1;
-    IniScanInt(&reader, target);
+    Scan(&reader, target);
     return 0;
 }
 
+}  // namespace
+
+int IniGetInt(IniStore* store, int32_t* target) {
+    return GetNumber<int32_t, IniScanInt>(store, target);
+}
+
 int IniGetDouble(IniStore* store, double* target) {
-    IniTextReader reader;
-    if (!store || !target || OpenText(store, &reader) != 0)
-        return -1;
-    IniScanDouble(&reader, target);
-    return 0;
+    return GetNumber<double, IniScanDouble>(store, target);
 }
 
 int IniGetBool(IniStore* store, int32_t* target) {

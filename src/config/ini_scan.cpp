@@ -9,6 +9,7 @@
 
 #include "config/ini_records.h"
 #include "config/ini_scan.h"
+#include "platform/numbers.h"
 
 namespace {
 
@@ -56,10 +57,6 @@ void SkipBlanks(IniTextReader* r) {
         Advance(r);
 }
 
-bool IsDigit(int c) {
-    return c >= '0' && c <= '9';
-}
-
 // Returns -1, 0 or +1 for '-', none, '+' and consumes it.
 int ReadSign(IniTextReader* r) {
     const int c = Peek(r);
@@ -85,26 +82,12 @@ void IniReaderFromFile(IniTextReader* reader, FILE* file, uint32_t length) {
 }
 
 bool IniScanInt(IniTextReader* r, int32_t* out) {
-    SkipBlanks(r);
-    const bool negative = ReadSign(r) < 0;
-    if (!IsDigit(Peek(r)))
-        return false;
-    // Saturates just past the range so that the clamp below sees overflow.
-    const int64_t limit = static_cast<int64_t>(INT32_MAX) + 2;
-    int64_t magnitude = 0;
-    int c;
-    while (IsDigit(c = Peek(r))) {
-        if (magnitude < limit)
-            magnitude = magnitude * 10 + (c - '0');
-        Advance(r);
-    }
-    int64_t value = negative ? -magnitude : magnitude;
-    if (value > INT32_MAX)
-        value = INT32_MAX;
-    else if (value < INT32_MIN)
-        value = INT32_MIN;
-    *out = static_cast<int32_t>(value);
-    return true;
+    struct {
+        IniTextReader* reader;
+        int Peek() const { return ::Peek(reader); }
+        void Advance() { ::Advance(reader); }
+    } source{r};
+    return ScanInt32(source, out);
 }
 
 bool IniScanDouble(IniTextReader* r, double* out) {
@@ -118,7 +101,7 @@ bool IniScanDouble(IniTextReader* r, double* out) {
     bool sawDigit = false;
     bool droppedNonZero = false;
     int c;
-    while (IsDigit(c = Peek(r))) {
+    while (IsAsciiDigit(c = Peek(r))) {
         sawDigit = true;
         if (digitCount < kMaxDigits) {
             if (digitCount > 0 || c != '0')
@@ -131,7 +114,7 @@ bool IniScanDouble(IniTextReader* r, double* out) {
     }
     if (c == '.') {
         Advance(r);
-        while (IsDigit(c = Peek(r))) {
+        while (IsAsciiDigit(c = Peek(r))) {
             sawDigit = true;
             if (digitCount < kMaxDigits) {
                 if (digitCount > 0 || c != '0')
@@ -151,7 +134,7 @@ bool IniScanDouble(IniTextReader* r, double* out) {
         Advance(r);
         const int sign = ReadSign(r) < 0 ? -1 : 1;
         int64_t written = 0;
-        while (IsDigit(c = Peek(r))) {
+        while (IsAsciiDigit(c = Peek(r))) {
             if (written < kExponentLimit * 10)
                 written = written * 10 + (c - '0');
             Advance(r);

@@ -25,7 +25,7 @@ cvar_t g_Cvars[kCvarCount + 1] = {
     {cvarname::kHidingBeams, "Hiding emberlines (other people still can see your beam)", kFlagsText, 0.0f,
      nullptr},
     {cvarname::kShowingBeams, "Showing emberlines", kFlagsText, 0.0f, nullptr},
-    {cvarname::kVersion, "3.10", kFlagsVersion, 0.0f, nullptr},
+    {cvarname::kVersion, EMBERLINE_VERSION, kFlagsVersion, 0.0f, nullptr},
     {nullptr, nullptr, 0, 0.0f, nullptr},
 };
 

@@ -2,9 +2,10 @@
 
 #include <cstdio>
 
-#include "config/game_dir.h"
 #include "config/ini_store.h"
 #include "config/settings.h"
+#include "platform/game_dir.h"
+#include "platform/log.h"
 #include "platform/platform.h"
 
 WeaponProfile g_WeaponProfiles[kWeaponProfileCount];
@@ -56,10 +57,10 @@ const char* GameDirOrEmpty() {
 IniStore* OpenConfig(const char* fileName) {
     char path[kPathSize];
     snprintf(path, sizeof(path), "%s%s", GameDirOrEmpty(), fileName);
-    g_engfuncs.pfnAlertMessage(at_console, "[%s] Loading emberline config from '%s' ... ", kLogTag, path);
+    ENGINE_CONSOLE("[%s] Loading emberline config from '%s' ... ", kLogTag, path);
     IniStore* store = IniOpen(path, "r", kIniCommentMarker);
     if (store == nullptr)
-        g_engfuncs.pfnAlertMessage(at_console, "Failed!\n");
+        ENGINE_CONSOLE("Failed!\n");
     return store;
 }
 
@@ -209,7 +210,7 @@ void LoadWeaponProfiles() {
         store = OpenConfig(kGameDirFile);
     if (store == nullptr)
         return;  // g_AmmoIdIsFlag keeps the value of the last load that found a file
-    g_engfuncs.pfnAlertMessage(at_console, "Successed!\n");
+    ENGINE_CONSOLE("Successed!\n");
 
     char section[kSectionSize];
     ChooseSection(section);

@@ -1,5 +1,6 @@
 #include "config/settings.h"
 #include "laser/effect_entity.h"
+#include "platform/numbers.h"
 #include "platform/platform.h"
 
 namespace {
@@ -14,19 +15,12 @@ constexpr int kBeamEntityMask = 0xFFF;
 constexpr int kBeamAttachmentShift = 12;
 constexpr int kBeamAttachmentMask = 0xF;
 
-// The flag the game gives its own short-lived beams (never kept in a saved
-// game).
-constexpr int kSpawnflagTemporary = 0x8000;
-
 constexpr float kBeamScrollRate = 255.0f;
 
 // A client receives a beam's scale as one byte and draws the beam scale / 10
 // units wide. A larger scale would arrive as its low 8 bits (300 as 44, a
 // wide beam turned thin), so the widest the network carries is sent instead.
 constexpr float kWidestBeamScale = 255.0f;
-
-inline float Smaller(float a, float b) { return b < a ? b : a; }
-inline float Larger(float a, float b) { return b > a ? b : a; }
 
 }  // namespace
 
@@ -46,18 +40,15 @@ void CBeamHandler::Create() {
 }
 
 void CBeamHandler::Update() {
-    if (!HasEntity())
-        Create();
-    if (entity == nullptr)
+    entvars_t* fields = PrepareUpdate();
+    if (fields == nullptr)
         return;
 
-    entvars_t& v = entity->v;
+    entvars_t& v = *fields;
     // A negative attachment means "no attachment": the beam then ends on the
     // muzzle point even when an end entity is set.
     const bool entPoint = endEntity != nullptr && endAttachment >= 0;
 
-    v.rendercolor = Vector(static_cast<float>(red), static_cast<float>(green),
-                           static_cast<float>(blue));
     const float scale = static_cast<float>(width) * g_Settings.beamSize;
     v.scale = scale > kWidestBeamScale ? kWidestBeamScale : scale;
     v.renderamt = static_cast<float>(brightness);

@@ -4,13 +4,6 @@
 #include "laser/effect_entity.h"
 #include "platform/platform.h"
 
-namespace {
-
-// The same short-lived-entity flag the beam carries.
-constexpr int kSpawnflagTemporary = 0x8000;
-
-}  // namespace
-
 void CDotHandler::Create() {
     // Null also when the game library has no "func_wall" class.
     if (CreateNamed(g_EffectNames.dotClass) != nullptr) {
@@ -25,14 +18,11 @@ void CDotHandler::Create() {
 }
 
 void CDotHandler::Update() {
-    if (!HasEntity())
-        Create();
-    if (entity == nullptr)
+    entvars_t* fields = PrepareUpdate();
+    if (fields == nullptr)
         return;
 
-    entvars_t& v = entity->v;
-    v.rendercolor = Vector(static_cast<float>(red), static_cast<float>(green),
-                           static_cast<float>(blue));
+    entvars_t& v = *fields;
     // Maps brightness 0..255 onto 125..255 so that even a dim dot glows.
     v.renderamt = static_cast<float>(std::trunc(brightness * 130.0 / 255.0 + 125.0));
     v.scale = static_cast<float>(width / 10.0 * g_Settings.dotSize);

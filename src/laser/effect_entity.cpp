@@ -75,6 +75,15 @@ edict_t* CBaseEffectEntityHandler::CreateNamed(string_t className) {
     return entity;
 }
 
+entvars_t* CBaseEffectEntityHandler::PrepareUpdate() {
+    if (!HasEntity())
+        Create();
+    if (entity == nullptr)
+        return nullptr;
+    entity->v.rendercolor = Vector(static_cast<float>(red), static_cast<float>(green), static_cast<float>(blue));
+    return &entity->v;
+}
+
 bool CBaseEffectEntityHandler::TakeCreation() {
     const float now = gpGlobals->time;
     // A new window when the last one is over, and when the time went back

@@ -62,12 +62,21 @@ protected:
     // handler then stays without entity and asks again at its next Update.
     edict_t* CreateNamed(string_t className);
 
+    // The part of Update both effects share: creates the entity when the
+    // handler has none and writes the colour. Returns the entity's fields to
+    // write the rest into, or null when there is no entity (yet).
+    entvars_t* PrepareUpdate();
+
 private:
     // Whether the churn budget lets Create ask the engine for an entity now;
     // counts the request. A refused one counts too: the engine takes an edict
     // for it and frees it again, and that edict waits like any other.
     bool TakeCreation();
 };
+
+// The flag the game gives its own short-lived beams (never kept in a saved
+// game); the beam and the dot carry it too.
+constexpr int kSpawnflagTemporary = 0x8000;
 
 // How many entities a handler may create within kCreationWindow seconds
 // before it waits for the window to end. Normal play (deaths, switches at a

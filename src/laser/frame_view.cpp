@@ -1,6 +1,6 @@
 #include "laser/frame_view.h"
 
-#include "laser/mod_handler.h"
+#include "laser/mod_rules.h"
 
 FrameView g_FrameView;
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "laser/mod_handler.h"
+#include "laser/mod_rules.h"
 #include "laser/player_slot.h"
 #include "platform/platform.h"
 #include "sdk/sdk.h"

@@ -3,6 +3,9 @@
 
 #include "sdk/sdk.h"
 
+// How far a laser reaches from where it starts, in engine units.
+constexpr float kLaserLength = 8192.0f;
+
 // Upper bound on trace passes; see laser_trace.cpp for why it exists.
 extern const int kMaxTracePasses;
 

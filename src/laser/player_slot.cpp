@@ -7,6 +7,7 @@
 // Constant-initialised: every constructor involved is constexpr, so the table
 // is complete before any code of the library runs.
 PlayerSlot g_Players[kSlotCount];
+bool g_MapStarted = false;
 
 PlayerSlot* GetPlayerSlot(const edict_t* entity) {
     if (IsMissingEntity(entity))
@@ -15,6 +16,15 @@ PlayerSlot* GetPlayerSlot(const edict_t* entity) {
     if (index < 1 || index > kMaxClients)
         return &g_Players[0];
     return &g_Players[index];
+}
+
+PlayerSlot* ActiveSlotForHook(bool gatesPassed, const edict_t* entity) {
+    PlayerSlot* slot = gatesPassed ? GetPlayerSlot(entity) : nullptr;
+    if (slot == nullptr || !slot->active) {
+        SetMetaResult(MRES_IGNORED);
+        return nullptr;
+    }
+    return slot;
 }
 
 bool IsUsableSlot(const PlayerSlot* slot) {
@@ -30,11 +40,12 @@ void PlayerSlot::PutInServer(edict_t* entity) {
     // A slot taken again without a disconnect starts afresh.
     DestroyEffects();
 
-    // Slot 0 never serves a player; before the first map start every slot
-    // still has index 0 and refuses. Broadcast proxies (HLTV) are not players.
-    // Callers find the slot through GetPlayerSlot, so a null entity reaches
-    // only slot 0; the null test keeps a direct call from reading through it.
-    if (index == 0 || entity == nullptr || (entity->v.flags & FL_PROXY) != 0) {
+    // Slot 0 never serves a player, and no slot does before the first map
+    // start (every slot's index is then still 0, as the fallback slot's is).
+    // Broadcast proxies (HLTV) are not players. Callers find the slot through
+    // GetPlayerSlot, so a null entity reaches only slot 0; the null test keeps
+    // a direct call from reading through it.
+    if (!g_MapStarted || index == 0 || entity == nullptr || (entity->v.flags & FL_PROXY) != 0) {
         active = false;
         edict = nullptr;
         hookResult = MRES_IGNORED;
@@ -71,6 +82,7 @@ void ResetPlayerSlots() {
         slot.dot.StartMap();
     }
     ClearLaserEntities();
+    g_MapStarted = true;
 }
 
 // Called at detach: the entities carry class and model names that point into

@@ -27,10 +27,10 @@ struct PlayerSlot {
     void PutInServer(edict_t* entity);
     void Disconnect();
 
-    // Per-frame laser update (laser_update.cpp).
+    // Per-frame laser update (player_post_think.cpp).
     void UpdateLaser();
 
-    // Chat toggle (chat_toggle.cpp).
+    // Chat toggle (client_command.cpp).
     void HandleSayCommand(const char* command, const char* argument);
     void SendChatText(int destination, const char* text);
 };
@@ -44,6 +44,11 @@ extern EMB_INTERNAL PlayerSlot g_Players[kSlotCount];
 // 1 to 32 (null, the world, other entities). A direct index, no search.
 PlayerSlot* GetPlayerSlot(const edict_t* entity);
 
+// The active slot a client hook works on, once the hook's gates have passed;
+// null, with MRES_IGNORED reported, when they have not (the slot is then not
+// looked up) or the slot is inactive.
+PlayerSlot* ActiveSlotForHook(bool gatesPassed, const edict_t* entity);
+
 // A slot is usable when it is active and holds an entity that is not the
 // world: the players the team rules can speak of.
 bool IsUsableSlot(const PlayerSlot* slot);
@@ -55,6 +60,10 @@ inline bool PlayerSlot::IsAliveEntity() const {
         return false;
     return (v.flags & FL_NOTARGET) == 0;
 }
+
+// Whether a map has started since the library was loaded. Until then no slot
+// takes a player: there is no map for their lasers.
+extern bool g_MapStarted;
 
 // Empties every slot at map start: the previous map's entities are gone, so
 // their pointers are forgotten, not destroyed. The frame's data goes too.

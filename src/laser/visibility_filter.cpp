@@ -1,11 +1,12 @@
 #include "config/settings.h"
 #include "laser/frame_view.h"
-#include "laser/hooks.h"
 #include "laser/laser_entities.h"
 #include "laser/laser_trace.h"
-#include "laser/mod_handler.h"
+#include "laser/mod_rules.h"
 #include "laser/player_slot.h"
 #include "laser/visibility.h"
+#include "platform/numbers.h"
+#include "platform/hooks.h"
 #include "platform/platform.h"
 
 // The decision of the AddToFullPack post hook for one entity and one
@@ -14,11 +15,6 @@
 // comes first: the entity's number in the table of laser entities.
 
 namespace {
-
-constexpr float kLaserLength = 8192.0f;
-
-inline float Smaller(float a, float b) { return b < a ? b : a; }
-inline float Larger(float a, float b) { return b > a ? b : a; }
 
 // Metamod always points orig_ret at the game's result in a post hook;
 // without one there is nothing to refine. An entity the game hides is never

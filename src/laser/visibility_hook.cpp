@@ -2,10 +2,10 @@
 // every client, every frame. It is kept apart from the decision so that the
 // path almost every call takes, an entity whose number is no laser's, stays
 // a few instructions without a frame of its own.
-#include "laser/hooks.h"
 #include "laser/laser_entities.h"
-#include "laser/switch_poll.h"
+#include "laser/start_frame.h"
 #include "laser/visibility.h"
+#include "platform/hooks.h"
 #include "platform/platform.h"
 
 EMB_KEEP_CALLS int AddToFullPack_Post(entity_state_t* state, int e, edict_t* ent, edict_t* host,

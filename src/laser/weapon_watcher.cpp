@@ -2,8 +2,9 @@
 
 #include "config/settings.h"
 #include "config/weapon_profiles.h"
-#include "laser/hooks.h"
 #include "laser/player_slot.h"
+#include "platform/hooks.h"
+#include "platform/log.h"
 #include "platform/platform.h"
 
 CBaseMessageHandler* g_MessageWatcher = nullptr;
@@ -55,8 +56,7 @@ bool CBaseMessageHandler::Start(int dest, int type, const float* origin, edict_t
 }
 
 bool CGetCurrentWeaponID::Begin() {
-    if (g_Settings.debugLevel > 1)
-        g_engfuncs.pfnAlertMessage(at_console, "[[CurWeapon]] [player-id:%d]\n", slot->index);
+    ENGINE_DEBUG(g_Settings.debugLevel, 2, "[[CurWeapon]] [player-id:%d]\n", slot->index);
     weaponState = 0;
     decodedId = 0;
     return slot->active;
@@ -74,9 +74,8 @@ bool CGetCurrentWeaponID::Write() {
         // the weapon it had.
         if (decodedId >= 0 && decodedId <= kMaxWeaponId)
             slot->weaponId = decodedId;
-        if (g_Settings.debugLevel > 0)
-            g_engfuncs.pfnAlertMessage(at_console, "  <[Current weapon id(playerid:%d)] Id:%d>\n",
-                                       slot->index, slot->weaponId);
+        ENGINE_DEBUG(g_Settings.debugLevel, 1, "  <[Current weapon id(playerid:%d)] Id:%d>\n", slot->index,
+                     slot->weaponId);
         return false;
     default:
         return false;

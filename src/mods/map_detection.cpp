@@ -2,13 +2,15 @@
 // info_tfdetect entity, and whether an Opposing Force map is played as
 // capture-the-flag. Both are found while the map's entities receive their
 // key/values, and forgotten when the map ends.
+#include "mods/map_detection.h"
+
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
-#include "mods/hooks.h"
-#include "mods/mod_handlers.h"
+#include "mods/mod_rule_classes.h"
 #include "mods/mod_select.h"
+#include "platform/hooks.h"
+#include "platform/numbers.h"
 #include "platform/platform.h"
 
 // The masks are kept across maps: a map that sets none plays with the
@@ -25,12 +27,9 @@ constexpr const char* kAllianceKeys[4] = {"team1_allies", "team2_allies", "team3
 // not start with a number gives 0, and numbers beyond the 32-bit range
 // saturate instead of wrapping.
 int32_t ReadMask(const char* text) {
-    const long long value = strtoll(text, nullptr, 10);
-    if (value > INT32_MAX)
-        return INT32_MAX;
-    if (value < INT32_MIN)
-        return INT32_MIN;
-    return static_cast<int32_t>(value);
+    int32_t value = 0;
+    ParseInt32(&text, &value);
+    return value;
 }
 
 void DetectTfAlliances(edict_t* entity, const char* key, const char* value) {

@@ -1,24 +1,28 @@
 #include "platform/platform.h"
 
-#include <cstdarg>
-#include <cstdio>
+#include <cstring>
 
 enginefuncs_t g_engfuncs;
 globalvars_t* gpGlobals = nullptr;
 mutil_funcs_t* gpMetaUtilFuncs = nullptr;
 meta_globals_t* gpMetaGlobals = nullptr;
 gamedll_funcs_t* gpGamedllFuncs = nullptr;
+plid_t g_Plid = nullptr;
 
-namespace {
-char g_LogBuffer[1024];
+void TakeEngineFunctions(const enginefuncs_t* engineFunctions, globalvars_t* globals) {
+    memcpy(&g_engfuncs, engineFunctions, sizeof(enginefuncs_t));
+    gpGlobals = globals;
 }
 
-void LogAlert(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    // vsnprintf cuts at 1023 characters and always terminates.
-    vsnprintf(g_LogBuffer, sizeof(g_LogBuffer), format, args);
-    va_end(args);
-    g_LogBuffer[sizeof(g_LogBuffer) - 1] = '\0';
-    g_engfuncs.pfnAlertMessage(at_logged, "%s", g_LogBuffer);
+void TakeMetaUtilFuncs(mutil_funcs_t* utilFuncs, plid_t identity) {
+    gpMetaUtilFuncs = utilFuncs;
+    g_Plid = identity;
+}
+
+void TakeMetaGlobals(meta_globals_t* metaGlobals) {
+    gpMetaGlobals = metaGlobals;
+}
+
+void TakeGamedllFuncs(gamedll_funcs_t* gamedllFuncs) {
+    gpGamedllFuncs = gamedllFuncs;
 }

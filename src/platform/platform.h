@@ -1,6 +1,7 @@
 // What the plug-in holds of the engine and of Metamod, and the handful of
-// helpers every subsystem uses on them. Written once while loading
-// (GiveFnptrsToDll, Meta_Query, Meta_Attach), read everywhere after.
+// helpers every subsystem uses on them. Written once while loading, through
+// the Take functions below (GiveFnptrsToDll, Meta_Query, Meta_Attach), read
+// everywhere after.
 #pragma once
 
 #include <cstdint>
@@ -33,16 +34,19 @@ extern EMB_INTERNAL mutil_funcs_t* gpMetaUtilFuncs;
 extern EMB_INTERNAL meta_globals_t* gpMetaGlobals;
 extern EMB_INTERNAL gamedll_funcs_t* gpGamedllFuncs;
 
-// The plug-in's identity towards Metamod; its address is the PLID.
-extern plugin_info_t g_PluginInfo;
-#define PLID (&g_PluginInfo)
+// What Metamod knows the plug-in by: the address of the plug-in's info
+// record, handed over with the utility table in Meta_Query. Every call of a
+// utility function passes it first.
+extern EMB_INTERNAL plid_t g_Plid;
+#define PLID (g_Plid)
 
-// The tag that names the plug-in in console and log lines.
-constexpr const char* kLogTag = "Emberline";
-
-// Formats into one static 1024-byte buffer and hands the text to the engine
-// log (at_logged) as an argument, never as a format. Longer texts are cut.
-void LogAlert(const char* format, ...) EMB_PRINTF(1, 2);
+// The engine's table (copied: newer engines hand over a longer one, of which
+// the first 157 slots are the ones we know) and its globals.
+void TakeEngineFunctions(const enginefuncs_t* engineFunctions, globalvars_t* globals);
+// Metamod's utility table and the identity to pass along with every call.
+void TakeMetaUtilFuncs(mutil_funcs_t* utilFuncs, plid_t identity);
+void TakeMetaGlobals(meta_globals_t* metaGlobals);
+void TakeGamedllFuncs(gamedll_funcs_t* gamedllFuncs);
 
 // A string_t is an offset from the engine's string base. Strings made from
 // our own constants point into this library's memory.

@@ -4,10 +4,11 @@
 
 #include "laser/player_slot.h"
 #include "mods/mod_select.h"
+#include "platform/log.h"
 #include "platform/platform.h"
 #include "plugin/exports.h"
 #include "plugin/init.h"
-#include "plugin/meta_log.h"
+#include "plugin/plugin_info.h"
 #include "plugin/version_check.h"
 
 namespace {
@@ -36,10 +37,7 @@ constexpr const char* kOurInterfaceVersion = META_INTERFACE_VERSION;
 }  // namespace
 
 EMB_DLLEXPORT void EMB_ENGINE_API GiveFnptrsToDll(enginefuncs_t* pengfuncsFromEngine, globalvars_t* pGlobals) {
-    // Newer engines hand over a longer table; the first 157 slots are the
-    // ones we know, and we never look beyond them.
-    memcpy(&g_engfuncs, pengfuncsFromEngine, sizeof(enginefuncs_t));
-    gpGlobals = pGlobals;
+    TakeEngineFunctions(pengfuncsFromEngine, pGlobals);
     LogAlert("[%s] dev: called: GiveFnptrsToDll\n", g_PluginInfo.logtag);
 }
 
@@ -55,7 +53,7 @@ EMB_DLLEXPORT int Meta_Query(const char* interfaceVersion, plugin_info_t** pPlug
         LogAlert("[%s] ERROR: Meta_Query called with null pMetaUtilFuncs\n", g_PluginInfo.logtag);
         return 0;
     }
-    gpMetaUtilFuncs = pMetaUtilFuncs;
+    TakeMetaUtilFuncs(pMetaUtilFuncs, &g_PluginInfo);
 
     // Writing through a null slot would crash the server; refuse instead.
     if (!pPlugInfo) {
@@ -107,14 +105,14 @@ EMB_DLLEXPORT int Meta_Attach(PLUG_LOADTIME now, META_FUNCTIONS* pFunctionTable,
         META_ERROR("Meta_Attach called with null pMGlobals");
         return 0;
     }
-    gpMetaGlobals = pMGlobals;
+    TakeMetaGlobals(pMGlobals);
     if (!pFunctionTable) {
         META_ERROR("Meta_Attach called with null pFunctionTable");
         return 0;
     }
     static const META_FUNCTIONS metaFunctions = MakeMetaFunctions();
     memcpy(pFunctionTable, &metaFunctions, sizeof(META_FUNCTIONS));
-    gpGamedllFuncs = pGamedllFuncs;
+    TakeGamedllFuncs(pGamedllFuncs);
 
     InitPlugin();
     return 1;

@@ -2,9 +2,7 @@
 // shift; built at compile time and never changed.
 #include "plugin/hook_tables.h"
 
-#include "laser/hooks.h"
-#include "mods/hooks.h"
-#include "plugin/init.h"
+#include "platform/hooks.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
 // The getters through which Metamod collects the four hook tables.
 #include <cstring>
 
+#include "platform/log.h"
 #include "platform/platform.h"
 #include "plugin/exports.h"
 #include "plugin/hook_tables.h"
-#include "plugin/meta_log.h"
+#include "plugin/plugin_info.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "laser/hooks.h"
+#include "platform/hooks.h"
 #include "fake_engine.h"
 
 namespace {

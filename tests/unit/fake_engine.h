@@ -29,11 +29,11 @@
 #include "config/weapon_profiles.h"
 #include "laser/effect_entity.h"
 #include "laser/frame_view.h"
-#include "laser/hooks.h"
+#include "platform/hooks.h"
 #include "laser/laser_entities.h"
-#include "laser/mod_handler.h"
+#include "laser/mod_rules.h"
 #include "laser/player_slot.h"
-#include "laser/switch_poll.h"
+#include "laser/start_frame.h"
 #include "laser/weapon_watcher.h"
 #include "platform/platform.h"
 #include "plugin_globals.h"
@@ -149,7 +149,7 @@ public:
     // A mod handler the test owns is no heap handler of the plug-in's.
     ~Engine() {
         if (g_ModHandler == lentHandler_)
-            g_ModHandler = nullptr;
+            InstallModHandler(nullptr);
         saved_.Restore();
         Current() = nullptr;
     }
@@ -234,7 +234,7 @@ public:
     // the plug-in's current one; taken back before the state is restored.
     void LendModHandler(CBaseMODHandler* handler) {
         lentHandler_ = handler;
-        g_ModHandler = handler;
+        InstallModHandler(handler);
     }
 
 private:
@@ -521,7 +521,7 @@ protected:
         ResetPlayerSlots();
         std::memset(g_WeaponProfiles, 0, sizeof(g_WeaponProfiles));
         g_Settings = LaserSettings{1.0f, 1.0f, true, true, true, false, true, false, true, true, 0};
-        g_ModHandler = nullptr;
+        InstallModHandler(nullptr);
         g_AmmoIdIsFlag = false;
         g_BeamModelIndex = 0;
         g_MessageWatcher = nullptr;

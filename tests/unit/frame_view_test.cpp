@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "laser/frame_view.h"
-#include "laser/hooks.h"
-#include "mods/mod_handlers.h"
+#include "mods/mod_rule_classes.h"
+#include "platform/hooks.h"
 #include "fake_engine.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "laser/switch_poll.h"
+#include "laser/start_frame.h"
 #include "laser/weapon_watcher.h"
 #include "plugin/exports.h"
 #include "linked_plugin.h"

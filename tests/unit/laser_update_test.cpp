@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "laser/hooks.h"
+#include "platform/hooks.h"
 #include "fake_engine.h"
 
 namespace {
@@ -157,7 +157,7 @@ TEST_F(LaserUpdateTest, ModHandlerDecidesForThisSlot) {
 }
 
 TEST_F(LaserUpdateTest, WithoutModHandlerTheLaserIsDrawn) {
-    g_ModHandler = nullptr;
+    InstallModHandler(nullptr);
     EXPECT_EQ(Think(), MRES_HANDLED);
     EXPECT_NE(slot->dot.entity, nullptr);
 }

@@ -3,7 +3,7 @@
 #include <climits>
 
 #include "mod_test_support.h"
-#include "mods/hooks.h"
+#include "platform/hooks.h"
 
 namespace {
 

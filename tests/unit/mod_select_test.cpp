@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "config/game_dir.h"
 #include "mod_test_support.h"
+#include "platform/game_dir.h"
 
 namespace {
 

@@ -8,9 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "laser/mod_handler.h"
+#include "laser/mod_rules.h"
 #include "laser/player_slot.h"
-#include "mods/mod_handlers.h"
+#include "mods/map_detection.h"
+#include "mods/mod_rule_classes.h"
 #include "mods/mod_select.h"
 #include "fake_engine.h"
 

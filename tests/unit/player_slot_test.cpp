@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "laser/hooks.h"
+#include "platform/hooks.h"
 #include "fake_engine.h"
 
 namespace {
@@ -133,7 +133,9 @@ TEST_F(PlayerSlotTest, EntitiesOutsideThePlayerRangeAreRefused) {
 }
 
 TEST_F(PlayerSlotTest, PlayersAreRefusedBeforeTheFirstMapStart) {
-    // At load every slot's index is still 0, as the fallback slot's is.
+    // At load no map has started and every slot's index is still 0, as the
+    // fallback slot's is.
+    g_MapStarted = false;
     for (PlayerSlot& s : g_Players)
         s = PlayerSlot();
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "config/game_dir.h"
 #include "config/weapon_profiles.h"
+#include "platform/game_dir.h"
 #include "fake_engine.h"
 
 namespace profile_test {

@@ -1,6 +1,6 @@
 // The StartFrame switch poll: when it polls, what it reads, the other laser
 // plug-in's cvars, and which effects it removes.
-#include "laser/hooks.h"
+#include "platform/hooks.h"
 #include "fake_engine.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <limits>
 
-#include "laser/hooks.h"
 #include "laser/visibility.h"
+#include "platform/hooks.h"
 #include "fake_engine.h"
 
 namespace {
@@ -182,7 +182,7 @@ TEST_P(OtherLaser, FollowsTheSwitchesAndTheTeams) {
     viewerSlot->showLasers = c.showLasers;
     mod.teammates = c.teammates;
     if (!c.haveModHandler)
-        g_ModHandler = nullptr;
+        InstallModHandler(nullptr);
 
     for (edict_t* ent : {otherBeam, otherDot}) {
         EXPECT_EQ(Pack(ent), c.sent);

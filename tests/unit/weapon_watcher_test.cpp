@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "laser/hooks.h"
+#include "platform/hooks.h"
 #include "fake_engine.h"
 
 namespace {

@@ -1,5 +1,5 @@
-// The switch poll run from StartFrame: refreshes g_Settings from the cvars
-// and removes the effects the switches no longer allow.
+// StartFrame: the switch poll on its schedule, the removal of the effects the
+// switches no longer allow, and the flag the packing hook reads.
 #pragma once
 
 #include "platform/platform.h"
@@ -16,3 +16,6 @@ constexpr float kSwitchPollInterval = 0.25f;
 // a StartFrame and the packing of the clients' updates that follows it, so
 // the packing hook reads this one flag for every entity.
 extern EMB_INTERNAL bool g_FrameHasLasers;
+
+// At a map start: the map's first frame polls.
+void PollOnFirstFrame();

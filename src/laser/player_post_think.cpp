@@ -1,16 +1,10 @@
 #include "config/settings.h"
 #include "config/weapon_profiles.h"
-#include "laser/hooks.h"
 #include "laser/laser_trace.h"
-#include "laser/mod_handler.h"
+#include "laser/mod_rules.h"
 #include "laser/player_slot.h"
+#include "platform/hooks.h"
 #include "platform/platform.h"
-
-namespace {
-
-constexpr float kLaserLength = 8192.0f;
-
-}  // namespace
 
 void PlayerPostThink(edict_t* entity) {
     if (!IsMultiplayer() || !g_Settings.lasersOn) {

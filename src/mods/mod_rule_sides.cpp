@@ -2,21 +2,7 @@
 // Opposing Force on capture-the-flag maps. Side 0 means the model does not
 // tell; such a player counts as a teammate of everyone.
 #include "laser/player_slot.h"
-#include "mods/mod_handlers.h"
-
-namespace {
-
-constexpr int kSideUnknown = 0;
-
-// The one team rule of both mods: a side that the model does not tell is
-// everybody's friend, but a player who is not usable is nobody's.
-bool SameSideByModel(int32_t first, int32_t second) {
-    if (first == kNoSide || second == kNoSide)
-        return false;
-    return first == kSideUnknown || second == kSideUnknown || first == second;
-}
-
-}  // namespace
+#include "mods/mod_rule_classes.h"
 
 // Counter-Strike models: the terrorists are terror, leet, arctic and
 // guerilla; the counter-terrorists urban, gsg9, sas and gign. Only guerilla
@@ -41,14 +27,6 @@ int32_t CMOD_CounterStrike::SideOf(const PlayerSlot& slot) {
     return SideOf(UsableSlotModel(&slot));
 }
 
-bool CMOD_CounterStrike::SameSide(int32_t first, int32_t second) {
-    return SameSideByModel(first, second);
-}
-
-bool CMOD_CounterStrike::MayShowLaser(PlayerSlot*) {
-    return true;
-}
-
 // Opposing Force capture-the-flag: the models of one side start with 'c' or
 // 'o', every other model is on the other side.
 int CMOD_OP4CTF::SideOf(const char* model) {
@@ -59,12 +37,4 @@ int CMOD_OP4CTF::SideOf(const char* model) {
 
 int32_t CMOD_OP4CTF::SideOf(const PlayerSlot& slot) {
     return SideOf(UsableSlotModel(&slot));
-}
-
-bool CMOD_OP4CTF::SameSide(int32_t first, int32_t second) {
-    return SameSideByModel(first, second);
-}
-
-bool CMOD_OP4CTF::MayShowLaser(PlayerSlot*) {
-    return true;
 }

@@ -1,6 +1,6 @@
 // The slot checks every handler shares, and the handler for mods without
 // team rules of their own.
-#include "mods/mod_handlers.h"
+#include "mods/mod_rule_classes.h"
 
 #include "laser/player_slot.h"
 #include "platform/platform.h"

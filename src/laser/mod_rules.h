@@ -42,3 +42,8 @@ public:
 
 // The one live handler; null only when creating one failed. Callers check.
 extern EMB_INTERNAL CBaseMODHandler* g_ModHandler;
+
+// Makes `handler` (null accepted) the live one and returns the one it
+// replaces, which the caller, who made it, releases. The frame's sides are
+// read again under the new rule.
+CBaseMODHandler* InstallModHandler(CBaseMODHandler* handler);

@@ -1,5 +1,5 @@
-#include "laser/hooks.h"
 #include "laser/player_slot.h"
+#include "platform/hooks.h"
 #include "platform/platform.h"
 
 void ClientPutInServer(edict_t* entity) {
@@ -13,15 +13,9 @@ void ClientPutInServer(edict_t* entity) {
 }
 
 void ClientDisconnect(edict_t* entity) {
-    if (!IsMultiplayer()) {
-        SetMetaResult(MRES_IGNORED);
+    PlayerSlot* slot = ActiveSlotForHook(IsMultiplayer(), entity);
+    if (slot == nullptr)
         return;
-    }
-    PlayerSlot* slot = GetPlayerSlot(entity);
-    if (!slot->active) {
-        SetMetaResult(MRES_IGNORED);
-        return;
-    }
     slot->Disconnect();
     SetMetaResult(static_cast<META_RES>(slot->hookResult));
 }

@@ -1,12 +1,13 @@
-#include "laser/chat_toggle.h"
+#include "laser/client_command.h"
 
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 
 #include "config/settings.h"
-#include "laser/hooks.h"
 #include "laser/player_slot.h"
+#include "platform/hooks.h"
+#include "platform/log.h"
 #include "platform/platform.h"
 
 int32_t g_TextMsgId = 0;
@@ -68,15 +69,9 @@ size_t FitUtf8(const char* text, size_t limit) {
 }  // namespace
 
 void ClientCommand(edict_t* entity) {
-    if (!IsMultiplayer() || !g_Settings.allowSetOff) {
-        SetMetaResult(MRES_IGNORED);
+    PlayerSlot* slot = ActiveSlotForHook(IsMultiplayer() && g_Settings.allowSetOff, entity);
+    if (slot == nullptr)
         return;
-    }
-    PlayerSlot* slot = GetPlayerSlot(entity);
-    if (!slot->active) {
-        SetMetaResult(MRES_IGNORED);
-        return;
-    }
     const char* argument = g_engfuncs.pfnCmd_Argv(1);
     const char* command = g_engfuncs.pfnCmd_Argv(0);
     slot->HandleSayCommand(command, argument);

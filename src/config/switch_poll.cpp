@@ -1,12 +1,7 @@
-#include "laser/switch_poll.h"
+#include "config/switch_poll.h"
 
 #include "config/settings.h"
-#include "laser/hooks.h"
-#include "laser/player_slot.h"
 #include "platform/platform.h"
-
-float g_NextPollTime = 0.0f;
-bool g_FrameHasLasers = false;
 
 namespace {
 
@@ -44,49 +39,9 @@ void ReadSwitches() {
         g_Settings.lasersOn = false;
 }
 
-// The per-frame update never removes an effect because of a switch, so the
-// poll does: whatever the switches forbid, and whatever an inactive slot
-// still holds.
-void RemoveForbiddenEffects() {
-    const bool beamsGo = !g_Settings.lasersOn || !g_Settings.beamOn;
-    const bool dotsGo = !g_Settings.lasersOn || !g_Settings.dotOn;
-
-    for (PlayerSlot& slot : g_Players) {
-        if (beamsGo)
-            slot.beam.Destroy();
-        if (dotsGo)
-            slot.dot.Destroy();
-    }
-    if (beamsGo && dotsGo) {
-        // Not advancing the poll time keeps polling every frame while
-        // everything is off, so switching back on takes effect at once.
-        return;
-    }
-
-    for (PlayerSlot& slot : g_Players) {
-        if (slot.active)
-            continue;
-        if (!beamsGo)
-            slot.beam.Destroy();
-        if (!dotsGo)
-            slot.dot.Destroy();
-    }
-    g_NextPollTime = gpGlobals->time + kSwitchPollInterval;
-}
-
 }  // namespace
 
-void StartFrame() {
-    if (!IsMultiplayer()) {
-        g_FrameHasLasers = false;
-        SetMetaResult(MRES_IGNORED);
-        return;
-    }
-    if (gpGlobals->time > g_NextPollTime) {
-        SwitchOffForeignLasers();
-        ReadSwitches();
-        RemoveForbiddenEffects();
-    }
-    g_FrameHasLasers = g_Settings.lasersOn;
-    SetMetaResult(MRES_HANDLED);
+void PollSwitches() {
+    SwitchOffForeignLasers();
+    ReadSwitches();
 }

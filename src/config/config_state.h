@@ -1,0 +1,31 @@
+// config/'s state as a whole: what attach registers and resets, and the save
+// and restore of every global of this folder (see platform/saved_globals.h).
+// A new global of this folder belongs in SavedConfigState.
+#pragma once
+
+
+#include "config/settings.h"
+#include "config/weapon_profiles.h"
+#include "platform/saved_globals.h"
+
+// At attach: the cvars, in table order, then the two server commands.
+void RegisterConfigWithEngine();
+
+// At attach: the snapshot's start values and g_AmmoIdIsFlag off. (The
+// profiles are loaded at every map start.)
+void ResetConfigState();
+
+struct SavedConfigState : SavedGlobals<SavedConfigState> {
+    LaserSettings settings;
+    cvar_t cvars[kCvarCount + 1];
+    WeaponProfile profiles[kWeaponProfileCount];
+    bool ammoIdIsFlag;
+
+    template <typename Self, typename Copy>
+    static void Each(Self& s, Copy copy) {
+        copy(s.settings, g_Settings);
+        copy(s.cvars, g_Cvars);
+        copy(s.profiles, g_WeaponProfiles);
+        copy(s.ammoIdIsFlag, g_AmmoIdIsFlag);
+    }
+};

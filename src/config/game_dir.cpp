@@ -1,3 +1,0 @@
-#include "config/game_dir.h"
-
-char* g_GameDir = nullptr;

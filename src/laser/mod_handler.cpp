@@ -1,3 +1,0 @@
-#include "laser/mod_handler.h"
-
-CBaseMODHandler* g_ModHandler = nullptr;
