@@ -7,6 +7,7 @@
 
 #include "file_text.h"
 #include "map_layout.h"
+#include "plugin_choice.h"
 #include "server.h"
 #include "server_folder.h"
 
@@ -45,8 +46,9 @@ void Heard(void* context, const char* key, int part, IniKeyUse use, int32_t valu
 
 // The plug-in's side: load, map start (which reads the INI), the weapon table.
 bool RunPlugin(const std::string& pluginPath, IniCheckInput& input, IniCheckReport& report) {
+    const PluginRun plugin(pluginPath);
     host::Server server(host::ServerOptions().GameDir(report.gameDir));
-    if (!server.LoadPlugin(pluginPath)) {
+    if (!plugin.Load(server)) {
         report.exitCode = 2;
         report.error = "the plug-in did not load from '" + pluginPath + "': " + server.load_error();
         return false;
@@ -128,7 +130,7 @@ IniCheckReport CheckIni(const IniCheckOptions& options) {
     // The server folder becomes the working directory.
     std::error_code ec;
     std::string pluginPath = options.pluginPath;
-    if (fs::path(pluginPath).is_relative())
+    if (pluginPath != kBuiltInPlugin && fs::path(pluginPath).is_relative())
         pluginPath = fs::absolute(pluginPath, ec).string();
     report.pluginPath = pluginPath;
     host::ServerFolder folder(report.gameDir);

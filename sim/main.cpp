@@ -5,6 +5,7 @@
 
 #include "ini_check.h"
 #include "options.h"
+#include "plugin_choice.h"
 #include "progress.h"
 #include "report.h"
 #include "scenario_parser.h"
@@ -27,13 +28,17 @@ std::string DefaultScenario() {
 
 // An install or a bundle keeps the plug-in in addons/emberline/dlls, beside
 // the tools folder that holds this program; a build tree has the library
-// this build made.
+// this build made. The static Linux copy runs the plug-in built into it.
 std::string DefaultPlugin(const char* argv0) {
-#ifdef _WIN32
-    const char* name = "emberline_mm.dll";
+#ifdef EMBERLINE_SIM_BUILT_IN_PLUGIN
+    (void)argv0;
+    return sim::kBuiltInPlugin;
 #else
+#  ifdef _WIN32
+    const char* name = "emberline_mm.dll";
+#  else
     const char* name = "emberline_mm_i386.so";
-#endif
+#  endif
     std::error_code ec;
     fs::path self = fs::read_symlink("/proc/self/exe", ec);
     if (ec || self.empty())
@@ -42,6 +47,7 @@ std::string DefaultPlugin(const char* argv0) {
     if (!self.empty() && fs::exists(beside, ec))
         return beside.string();
     return EMBERLINE_PLUGIN_PATH;
+#endif
 }
 
 class TerminalListener : public sim::RunListener {

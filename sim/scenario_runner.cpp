@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "file_text.h"
+#include "plugin_choice.h"
 #include "scenario_run.h"
 #include "server_folder.h"
 
@@ -49,7 +50,8 @@ RunResult ScenarioRun::Run() {
     // The server folder becomes the working directory: paths given relative
     // to the caller's must be fixed first.
     std::error_code ec;
-    if (!options_.pluginPath.empty() && std::filesystem::path(options_.pluginPath).is_relative())
+    if (!options_.pluginPath.empty() && options_.pluginPath != kBuiltInPlugin &&
+        std::filesystem::path(options_.pluginPath).is_relative())
         options_.pluginPath = std::filesystem::absolute(options_.pluginPath, ec).string();
     if (!options_.iniOverride.empty() && std::filesystem::path(options_.iniOverride).is_relative())
         options_.iniOverride = std::filesystem::absolute(options_.iniOverride, ec).string();
@@ -78,13 +80,14 @@ RunResult ScenarioRun::Run() {
         }
     }
 
+    const PluginRun plugin(options_.pluginPath);
     host::Server server(host::ServerOptions()
                             .GameDir(scenario_.gameDir)
                             .FrameTime(static_cast<float>(scenario_.frametime)));
     server_ = &server;
     // A long run would keep every hook call; the counts are enough.
     server.hooks().set_recording(false);
-    if (!server.LoadPlugin(options_.pluginPath)) {
+    if (!plugin.Load(server)) {
         result_.exitCode = 2;
         result_.error = "the plug-in did not load from '" + options_.pluginPath + "': " + server.load_error();
         server_ = nullptr;

@@ -64,9 +64,11 @@ tests/check_dll_exports.sh "$dll"
 # must print alike (other lines hold paths and build stamps).
 table_rows() { tr -d '\r' <"$1" | grep -E 'laser entities on the server|^ +[0-9]+ [^ ]+ +[0-9. ]+'; }
 
-# The bundled check finds the bundled library beside its folder by itself.
-# Its exit status: 0 for every shipped game folder, 4 for a folder the INI
-# has no section for.
+# The bundled Linux check runs the plug-in built into it (a static program
+# opens no library); it must show the same weapons as the bundled library
+# does when a check loads that. Its exit status: 0 for every shipped game
+# folder, 4 for a folder the INI has no section for.
+weapon_rows() { tr -d '\r' <"$1" | sed -n '/^Weapons with a laser/,/^Lines/p'; }
 check="$work/tar/addons/emberline/tools/emberline-sim"
 echo "-- the bundled INI check on the bundled INI"
 for game in valve cstrike tfc dod ns; do
@@ -75,8 +77,12 @@ for game in valve cstrike tfc dod ns; do
   fi
   [ "$(sed -n '/^Lines the plug-in ignores/{n;p;}' "$work/check-$game.txt")" = "  (none)" ] ||
     { cat "$work/check-$game.txt"; echo "FAIL --check-ini for $game complains about the sample"; exit 1; }
-  grep -q "^  plug-in: $work/tar/addons/emberline/dlls/emberline_mm_i386.so$" "$work/check-$game.txt" ||
-    { cat "$work/check-$game.txt"; echo "FAIL the bundled check did not load the bundled library"; exit 1; }
+  grep -q "^  plug-in: (built in)$" "$work/check-$game.txt" ||
+    { cat "$work/check-$game.txt"; echo "FAIL the bundled check did not run its built-in plug-in"; exit 1; }
+  build/linux/sim/emberline-sim --check-ini "$ini" --game "$game" --plugin "$so" >"$work/check-$game.so.txt" 2>&1 ||
+    { cat "$work/check-$game.so.txt"; echo "FAIL --check-ini for $game with the bundled .so"; exit 1; }
+  [ "$(weapon_rows "$work/check-$game.txt")" = "$(weapon_rows "$work/check-$game.so.txt")" ] ||
+    { diff -u "$work/check-$game.so.txt" "$work/check-$game.txt" || true; echo "FAIL the bundled check and the bundled .so show other weapons"; exit 1; }
   echo "ok    $game: $(grep '^Result' "$work/check-$game.txt")"
 done
 status=0
@@ -115,7 +121,6 @@ if ! wine "$work/zip/addons/emberline/tools/emberline-sim.exe" --check-ini "$(wi
 fi
 tr -d '\r' <"$work/check-cstrike.win.txt" | grep -q '^  plug-in: .*addons.emberline.dlls.emberline_mm.dll$' ||
   { cat "$work/check-cstrike.win.txt"; echo "FAIL the bundled Windows check did not load the bundled DLL"; exit 1; }
-weapon_rows() { tr -d '\r' <"$1" | sed -n '/^Weapons with a laser/,/^Lines/p'; }
 if [ "$(weapon_rows "$work/check-cstrike.txt")" != "$(weapon_rows "$work/check-cstrike.win.txt")" ]; then
   diff -u <(weapon_rows "$work/check-cstrike.txt") <(weapon_rows "$work/check-cstrike.win.txt") || true
   echo "FAIL the Windows INI check shows other weapons"; exit 1

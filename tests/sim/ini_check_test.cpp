@@ -3,6 +3,7 @@
 // reason, with the exit status an admin's script would test.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,6 +11,8 @@
 
 #include "client_widths.h"
 #include "ini_check.h"
+#include "platform/platform.h"
+#include "plugin_choice.h"
 
 namespace {
 
@@ -184,6 +187,28 @@ TEST_F(IniCheckTest, TheSpritesAreLookedForInTheGameFolderAndInValve) {
     const sim::IniCheckReport named = Check(text, "no-such-folder-here");
     ASSERT_EQ(named.sprites.size(), 1u);
     EXPECT_EQ(named.sprites[0].rfind("not looked for: 'no-such-folder-here' is no folder here", 0), 0u);
+}
+
+// The static Linux copy runs the plug-in built into it: it must see the file
+// exactly as the library does, twice in a row, and leave the program's copy
+// of the plug-in's globals as it found them.
+TEST_F(IniCheckTest, TheBuiltInPluginShowsWhatTheLibraryShows) {
+    const std::string sample = std::string(EMBERLINE_SOURCE_DIR) + "/dist/emberline_mm.ini";
+    const enginefuncs_t before = g_engfuncs;
+    for (const char* game : {"cstrike", "dod", "valve"}) {
+        SCOPED_TRACE(game);
+        const sim::IniCheckReport library = sim::CheckIni({sample, game, EMBERLINE_PLUGIN_PATH});
+        for (int run = 0; run < 2; ++run) {
+            const sim::IniCheckReport builtIn = sim::CheckIni({sample, game, sim::kBuiltInPlugin});
+            EXPECT_EQ(builtIn.error, "");
+            EXPECT_EQ(builtIn.exitCode, 0);
+            EXPECT_EQ(builtIn.pluginPath, sim::kBuiltInPlugin);
+            EXPECT_EQ(builtIn.weaponRows, library.weaponRows);
+            EXPECT_EQ(builtIn.configLines, library.configLines);
+            EXPECT_TRUE(builtIn.faults.empty());
+        }
+    }
+    EXPECT_EQ(std::memcmp(&before, &g_engfuncs, sizeof(before)), 0);
 }
 
 TEST(IniCheckGameFolder, TheFolderNameIsTheLastPartOfTheGivenPath) {
