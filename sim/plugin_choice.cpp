@@ -20,16 +20,7 @@ PluginRun::~PluginRun() {
 bool PluginRun::Load(host::Server& server) const {
     if (!saved_)
         return server.LoadPlugin(path_);
-    host::PluginExports e;
-    e.GiveFnptrsToDll = &GiveFnptrsToDll;
-    e.Meta_Query = &Meta_Query;
-    e.Meta_Attach = &Meta_Attach;
-    e.Meta_Detach = &Meta_Detach;
-    e.GetEntityAPI2 = &GetEntityAPI2;
-    e.GetEntityAPI2_Post = &GetEntityAPI2_Post;
-    e.GetEngineFunctions = &GetEngineFunctions;
-    e.GetEngineFunctions_Post = &GetEngineFunctions_Post;
-    return server.LoadPlugin(e);
+    return server.LoadPlugin(LinkedExports<host::PluginExports>());
 }
 
 }  // namespace sim
