@@ -89,6 +89,12 @@ status=0
 "$check" --check-ini "$ini" --game no_such_mod >"$work/check-missing.txt" 2>&1 || status=$?
 [ "$status" -eq 4 ] || { cat "$work/check-missing.txt"; echo "FAIL --check-ini for a folder without a section exited $status, not 4"; exit 1; }
 echo "ok    no_such_mod: exit status 4"
+# It opens no library, even when asked to: a clear error, exit status 2.
+status=0
+"$check" --check-ini "$ini" --game cstrike --plugin "$so" >"$work/check-plugin.txt" 2>&1 || status=$?
+[ "$status" -eq 2 ] && grep -q "opens no library" "$work/check-plugin.txt" ||
+  { cat "$work/check-plugin.txt"; echo "FAIL the static check opened a library (exit $status)"; exit 1; }
+echo "ok    --plugin: refused, exit status 2"
 
 echo "-- the unpacked .so through the simulated server"
 for scenario in scenarios/*.scn; do
