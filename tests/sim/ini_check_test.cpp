@@ -238,6 +238,11 @@ TEST_F(IniCheckTest, AFileThatCannotBeReadOrAPluginThatDoesNotLoadIsAnError) {
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.error.find("cannot read the INI file"), std::string::npos) << r.error;
 
+    // A folder given for the file is no empty INI.
+    r = sim::CheckIni({dir_.string(), "cstrike", EMBERLINE_PLUGIN_PATH});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.error.find("cannot read the INI file"), std::string::npos) << r.error;
+
     std::ofstream(dir_ / "a.ini") << "[cstrike]\n5_width=3\n";
     r = sim::CheckIni({(dir_ / "a.ini").string(), "cstrike", (dir_ / "no_such_library.so").string()});
     EXPECT_EQ(r.exitCode, 2);
