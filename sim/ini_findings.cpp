@@ -36,6 +36,27 @@ std::string KeyText(const IniCheckInput& input, const IniKey& key) {
     return std::string(key.name) + "=" + Trimmed(input.text.substr(key.valueOffset, key.valueLength));
 }
 
+// The store ends a line at each of these bytes.
+constexpr const char* kStoreLineEnds = "\n\r\f";
+
+// Whether the byte at `i` ends a line as an editor numbers them: "\n", or a
+// "\r" that no "\n" follows (files from old Macs). A form feed, which also
+// ends the store's line, is shown inside the line.
+bool EndsEditorLine(const std::string& text, size_t i) {
+    return text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
+}
+
+// Whether one of the store's lines is the header of section `name`, read as
+// the store reads it: after blanks and stray ']', a '[' and the name up to
+// the first ']', trimmed.
+bool IsHeaderOf(const std::string& line, const std::string& name) {
+    const size_t open = line.find_first_not_of(" \t\v]");
+    if (open == std::string::npos || line[open] != '[')
+        return false;
+    const size_t close = line.find(']', open + 1);
+    return close != std::string::npos && Trimmed(line.substr(open + 1, close - open - 1)) == name;
+}
+
 void Add(IniCheckReport& report, int line, const std::string& text) {
     report.findings.push_back({line, text});
 }
@@ -203,22 +224,26 @@ void AddIniFindings(const IniCheckInput& input, IniCheckReport& report) {
 
 int LineOfOffset(const std::string& text, uint32_t offset) {
     const size_t end = std::min<size_t>(offset, text.size());
-    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+    int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+    for (size_t cr = text.find('\r'); cr < end; cr = text.find('\r', cr + 1))
+        if (EndsEditorLine(text, cr))
+            ++line;
+    return line;
 }
 
 int SectionHeaderLine(const std::string& text, const std::string& name) {
-    int line = 0;
+    // The store reads nothing after a Ctrl-Z.
+    const size_t length = std::min(text.find('\x1a'), text.size());
+    int line = 1;
     size_t start = 0;
-    while (start <= text.size()) {
-        ++line;
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string content = Trimmed(text.substr(start, end - start));
-        const size_t close = content.find(']');
-        if (!content.empty() && content[0] == '[' && close != std::string::npos &&
-            Trimmed(content.substr(1, close - 1)) == name)
+    while (start <= length) {
+        size_t end = text.find_first_of(kStoreLineEnds, start);
+        if (end == std::string::npos || end > length)
+            end = length;
+        if (IsHeaderOf(text.substr(start, end - start), name))
             return line;
+        if (end < length && EndsEditorLine(text, end))
+            ++line;
         start = end + 1;
     }
     return 0;

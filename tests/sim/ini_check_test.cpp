@@ -117,6 +117,14 @@ TEST_F(IniCheckTest, EachFaultyLineIsReportedWithItsLineAndReason) {
          "line 1: 5_width=3: stands before any [section]; never read", 0},
         {"lines ending in CR LF", "cstrike", "[cstrike]\r\n5_width=3\r\n7_widht=4\r\n",
          "line 3: 7_widht=4: a key the plug-in never reads (did you mean 7_width?)", 0},
+        {"lines ending in CR alone", "cstrike", "; old Mac file\r[cstrike]\r5_width=3\r7_widht=4\r",
+         "line 4: 7_widht=4: a key the plug-in never reads (did you mean 7_width?)", 0},
+        // The store ends a line at a form feed too; an editor shows it inside
+        // the line.
+        {"header after a form feed", "cstrike", "; page 1\f[cstrike]\n5_width=3\n7_widht=4\n",
+         "line 3: 7_widht=4: a key the plug-in never reads (did you mean 7_width?)", 0},
+        {"header after a stray bracket", "cstrike", "] [cstrike]\n5_width=3\n7_widht=4\n",
+         "line 3: 7_widht=4: a key the plug-in never reads (did you mean 7_width?)", 0},
         {"section in the wrong case", "cstrike", "[Cstrike]\n5_width=3\n",
          "line 1: [Cstrike] is never read for 'cstrike': section names are case-sensitive; write [cstrike]", 4},
         {"section named after a standard folder", "valve", "; Half-Life\n[valve]\n5_width=3\n",
@@ -227,6 +235,11 @@ TEST(IniCheckGameFolder, TheFolderNameIsTheLastPartOfTheGivenPath) {
 
 TEST_F(IniCheckTest, AFileThatCannotBeReadOrAPluginThatDoesNotLoadIsAnError) {
     sim::IniCheckReport r = sim::CheckIni({(dir_ / "absent.ini").string(), "cstrike", EMBERLINE_PLUGIN_PATH});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.error.find("cannot read the INI file"), std::string::npos) << r.error;
+
+    // A folder given for the file is no empty INI.
+    r = sim::CheckIni({dir_.string(), "cstrike", EMBERLINE_PLUGIN_PATH});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.error.find("cannot read the INI file"), std::string::npos) << r.error;
 
