@@ -1,7 +1,8 @@
-# `cmake --install` into a mod folder, twice, as an admin updating does: the
-# layout, the plugins.ini line it prints (the one the README and INSTALL.txt
-# give), and an INI the admin changed between the two installs stays as the
-# admin left it.
+# `cmake --install` into a mod folder, again and again, as an admin updating
+# does: the layout, the plugins.ini line it prints (the one the README and
+# INSTALL.txt give), and an INI the admin changed between two installs stays
+# as the admin left it, whether it is a file, a link, or the one in the mod
+# folder's root.
 #   cmake -DBUILD_DIR=<build tree> -DSOURCE_DIR=<tree> -DWORK=<scratch> [-DWITH_CHECK_TOOL=1] -P check_install.cmake
 # WITH_CHECK_TOOL: the tree builds the static INI check (not a sanitizer build).
 file(REMOVE_RECURSE ${WORK})
@@ -68,6 +69,35 @@ endif()
 string(FIND "${second}" "Kept: ${addon}/emberline_mm.ini" at_kept)
 if(at_kept EQUAL -1)
   fail("the second install did not say it kept the INI:\n${second}")
+endif()
+
+# A link at the name, even one that leads nowhere, is the admin's: the
+# install never writes through it.
+file(REMOVE ${addon}/emberline_mm.ini)
+file(CREATE_LINK ${WORK}/elsewhere.ini ${addon}/emberline_mm.ini SYMBOLIC)
+install_into(third)
+if(EXISTS ${WORK}/elsewhere.ini)
+  fail("the install wrote the sample through a dangling link")
+endif()
+if(NOT IS_SYMLINK ${addon}/emberline_mm.ini)
+  fail("the install replaced the admin's link")
+endif()
+
+# An admin whose only INI is in the mod folder's root: the plug-in reads it
+# while addons/emberline has none, so no sample may go there.
+file(REMOVE ${addon}/emberline_mm.ini)
+file(WRITE ${mod}/emberline_mm.ini "${own}")
+install_into(fourth)
+if(EXISTS ${addon}/emberline_mm.ini)
+  fail("the install put the sample before the admin's ${mod}/emberline_mm.ini")
+endif()
+file(READ ${mod}/emberline_mm.ini root_after)
+if(NOT root_after STREQUAL own)
+  fail("the install changed the admin's ${mod}/emberline_mm.ini")
+endif()
+string(FIND "${fourth}" "Kept: ${mod}/emberline_mm.ini" at_root_kept)
+if(at_root_kept EQUAL -1)
+  fail("the install did not say it kept the INI in the mod folder:\n${fourth}")
 endif()
 
 file(REMOVE_RECURSE ${WORK})
