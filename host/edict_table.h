@@ -56,7 +56,6 @@ public:
     // first two seconds of a map; kDefaultReuseDelay as on a real engine. 0
     // reuses at once, which is the harsher test of stale pointers.
     void set_reuse_delay(float seconds) { reuseDelay_ = seconds; }
-    float reuse_delay() const { return reuseDelay_; }
     // Edicts Alloc cannot hand out at this time: those in use and those freed
     // too recently to be reused.
     int HeldCount(float now) const;

@@ -99,19 +99,14 @@ bool Engine::InUnloadedLibrary(const void* address) const {
     return false;
 }
 
-const char* Engine::Read(const char* text, const std::string& what) {
-    if (!InUnloadedLibrary(text))
-        return text;
+void Engine::RecordUnloadedRead(const char* text, const std::string& what) {
     char address[32];
     std::snprintf(address, sizeof(address), "%p", static_cast<const void*>(text));
     RecordError(what + " reads " + address + " in the unloaded plug-in");
-    return "";
 }
 
-const char* Engine::ReadString(string_t s, const std::string& what) {
-    if (strings_.IsStale(s))
-        RecordError(what + " reads string_t " + std::to_string(s) + ", allocated on an earlier map");
-    return Read(strings_.At(s), what);
+void Engine::RecordStaleString(string_t s, const std::string& what) {
+    RecordError(what + " reads string_t " + std::to_string(s) + ", allocated on an earlier map");
 }
 
 bool Engine::ExtraSlotsIntact() const {
@@ -150,7 +145,8 @@ int Engine::PrecacheModel(const char* path) {
 // Stock engines compare the names ignoring case.
 int Engine::FindPrecached(const char* path, const char* reader) {
     for (size_t i = 1; path && i < models_.size(); ++i) {
-        const char* name = Read(models_[i], std::string(reader) + ": precache entry " + std::to_string(i));
+        const char* name =
+            Read(models_[i], [&] { return std::string(reader) + ": precache entry " + std::to_string(i); });
         if (*name && strcasecmp(name, path) == 0)
             return static_cast<int>(i);
     }

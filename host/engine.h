@@ -119,12 +119,31 @@ public:
     // reads unmapped memory, or whatever was mapped there since.
     void set_unloaded_library(std::vector<AddressRange> ranges) { unloaded_ = std::move(ranges); }
     bool InUnloadedLibrary(const void* address) const;
-    // Text the engine or the game is about to read for `what`: "" and an
-    // engine error naming the read when it lies in the unloaded library.
-    const char* Read(const char* text, const std::string& what);
+    // Text the engine or the game is about to read for what `describe()`
+    // names: "" and an engine error naming the read when it lies in the
+    // unloaded library. The name is made only then: the engine reads many
+    // strings per entity and frame.
+    template <typename Describe>
+    const char* Read(const char* text, Describe describe) {
+        if (!InUnloadedLibrary(text))
+            return text;
+        RecordUnloadedRead(text, describe());
+        return "";
+    }
+    const char* Read(const char* text, const char* what) {
+        return Read(text, [what] { return std::string(what); });
+    }
     // STRING(s) read the same way; a string_t allocated on an earlier map
     // is an engine error too (it reads as the heap's marks).
-    const char* ReadString(string_t s, const std::string& what);
+    template <typename Describe>
+    const char* ReadString(string_t s, Describe describe) {
+        if (strings_.IsStale(s))
+            RecordStaleString(s, describe());
+        return Read(strings_.At(s), describe);
+    }
+    const char* ReadString(string_t s, const char* what) {
+        return ReadString(s, [what] { return std::string(what); });
+    }
 
     // --- models ---
     // The table keeps the caller's pointer, as the engine does: the text
@@ -209,6 +228,8 @@ public:
     bool ExtraSlotsIntact() const;
 
 private:
+    void RecordUnloadedRead(const char* text, const std::string& what);
+    void RecordStaleString(string_t s, const std::string& what);
     void BuildTable();
     void Deliver(const UserMessage& message);
 

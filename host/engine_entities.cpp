@@ -81,8 +81,8 @@ void Engine::RemoveEntity(edict_t* e) {
 
 namespace {
 
-// The string fields pfnFindEntityByString knows, by name.
-string_t* StringField(entvars_t& v, const char* field) {
+// The string fields pfnFindEntityByString knows, by name; null for another.
+string_t entvars_t::*StringField(const char* field) {
     struct Field {
         const char* name;
         string_t entvars_t::*member;
@@ -97,7 +97,7 @@ string_t* StringField(entvars_t& v, const char* field) {
     };
     for (const Field& f : kFields)
         if (field && std::strcmp(f.name, field) == 0)
-            return &(v.*f.member);
+            return f.member;
     return nullptr;
 }
 
@@ -105,7 +105,8 @@ string_t* StringField(entvars_t& v, const char* field) {
 
 edict_t* Engine::FindEntityByString(edict_t* start, const char* field, const char* value) {
     edict_t* world = edicts_.At(0);
-    if (!value || !StringField(world->v, field))
+    string_t entvars_t::*const member = StringField(field);
+    if (!value || !member)
         return nullptr;
     int index = start ? edicts_.IndexOf(start) : 0;
     if (index < 0)
@@ -114,11 +115,11 @@ edict_t* Engine::FindEntityByString(edict_t* start, const char* field, const cha
         edict_t* e = edicts_.At(index);
         if (e->free)
             continue;
-        string_t s = *StringField(e->v, field);
+        const string_t s = e->v.*member;
         if (!s)
             continue;
-        const char* text =
-            ReadString(s, std::string("FindEntityByString: ") + field + " of entity " + std::to_string(index));
+        const char* text = ReadString(
+            s, [&] { return std::string("FindEntityByString: ") + field + " of entity " + std::to_string(index); });
         if (std::strcmp(text, value) == 0)
             return e;
     }

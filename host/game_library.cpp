@@ -327,9 +327,14 @@ void GameLibrary::StartFrame() {
                                                                        static_cast<byte>(0), static_cast<byte>(10));
     }
     if (startFrameWork_) {
-        // The work may replace itself.
-        std::function<void()> work = startFrameWork_;
+        // The work may replace itself, so it runs moved out of its place, and
+        // goes back unless OnStartFrame was called meanwhile. (A copy would
+        // allocate every frame.)
+        const unsigned set = startFrameWorkSet_;
+        std::function<void()> work = std::move(startFrameWork_);
         work();
+        if (startFrameWorkSet_ == set)
+            startFrameWork_ = std::move(work);
     }
 }
 

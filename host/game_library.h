@@ -57,7 +57,10 @@ public:
     // Work done in every StartFrame of the game, after its bots have run:
     // what other plug-ins and the game's own think code do each frame.
     // An empty function stops it.
-    void OnStartFrame(std::function<void()> work) { startFrameWork_ = std::move(work); }
+    void OnStartFrame(std::function<void()> work) {
+        startFrameWork_ = std::move(work);
+        ++startFrameWorkSet_;
+    }
 
     // --- user messages ---
     // The id the game registered, 0 before its first activation.
@@ -152,6 +155,7 @@ private:
     std::set<std::pair<int, int>> hidden_;  // (entity, viewer or 0)
     std::vector<GameEntity> entities_ = std::vector<GameEntity>(kMaxEdicts);
     std::function<void()> startFrameWork_;
+    unsigned startFrameWorkSet_ = 0;  // how often OnStartFrame was called
 
     std::vector<ChatLine> chat_;
     std::vector<std::pair<int, std::vector<std::string>>> commands_;

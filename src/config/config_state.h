@@ -3,7 +3,6 @@
 // A new global of this folder belongs in SavedConfigState.
 #pragma once
 
-
 #include "config/settings.h"
 #include "config/weapon_profiles.h"
 #include "platform/saved_globals.h"
