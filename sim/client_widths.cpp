@@ -16,7 +16,6 @@ std::string Drawn(const ClientBeam& b) {
 
 ClientBeam BeamOnClient(float scale) {
     ClientBeam b;
-    b.scale = scale;
     b.wire = static_cast<int>(host::DeltaFloatBits(scale, host::kBeamScaleDelta));
     b.units = b.wire / 10.0;
     // The byte holds 0 to 255: a scale whose whole part lies outside (or
@@ -29,7 +28,7 @@ WeaponBeam BeamOfWeapon(int width, float beamSize) {
     WeaponBeam w;
     w.product = static_cast<float>(width) * beamSize;
     w.sent = BeamOnClient(w.product > kWidestBeamScale ? kWidestBeamScale : w.product);
-    w.wouldWrap = BeamOnClient(w.product).wrapped;
+    w.unlimited = BeamOnClient(w.product);
     return w;
 }
 
@@ -42,9 +41,9 @@ std::string BeamWidthWarning(int weapon, int width, float beamSize) {
     if (w.sent.wrapped)
         return head + ", which a client receives as " + Drawn(w.sent) + "; give emberline_beamsize and " + key +
                " positive values";
-    if (w.wouldWrap)
+    if (w.unlimited.wrapped)
         return head + ", past the 255 a client can receive: it would arrive as " +
-               std::to_string(BeamOnClient(w.product).wire) + "; the plug-in sends " + Drawn(w.sent) + "; lower " + key +
+               std::to_string(w.unlimited.wire) + "; the plug-in sends " + Drawn(w.sent) + "; lower " + key +
                " or emberline_beamsize";
     if (w.sent.thin())
         return head + ": a client draws it " + Fixed("%.1f", w.sent.units) +

@@ -10,15 +10,16 @@
 
 #include <string>
 
+#include "laser/effect_entity.h"
+
 namespace sim {
 
 // A beam drawn thinner than this is lost a few steps away.
 constexpr double kThinBeamUnits = 0.5;
-// The plug-in sends a wider beam scale as this, the widest a byte holds.
-constexpr float kWidestBeamScale = 255.0f;
+// The plug-in sends a wider beam scale as the widest a byte holds.
+using ::kWidestBeamScale;
 
 struct ClientBeam {
-    float scale = 0.0f;    // as the server holds it
     int wire = 0;          // the byte the client receives
     double units = 0.0;    // the width the client draws: wire / 10
     bool wrapped = false;  // the byte is not the scale cut to a whole number
@@ -32,7 +33,7 @@ ClientBeam BeamOnClient(float scale);
 struct WeaponBeam {
     float product = 0.0f;    // width × emberline_beamsize
     ClientBeam sent;         // the beam as the plug-in sends it
-    bool wouldWrap = false;  // the product itself would arrive wrapped
+    ClientBeam unlimited;    // the product as it would arrive without the plug-in's limit
 };
 
 WeaponBeam BeamOfWeapon(int width, float beamSize);

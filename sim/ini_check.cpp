@@ -73,10 +73,7 @@ bool RunPlugin(const std::string& pluginPath, IniCheckInput& input, IniCheckRepo
     input.weapons = ParseWeaponRows(console);
     input.beamSize = server.cvars().GetFloat("emberline_beamsize");
 
-    for (const std::string& e : server.engine().errors())
-        report.faults.push_back("engine: " + e);
-    for (const std::string& e : server.metamod().errors())
-        report.faults.push_back("metamod: " + e);
+    report.faults = PluginFaults(server);
     return true;
 }
 
@@ -128,10 +125,7 @@ IniCheckReport CheckIni(const IniCheckOptions& options) {
     report.sprites = SpriteReport(options.gameDir);
 
     // The server folder becomes the working directory.
-    std::error_code ec;
-    std::string pluginPath = options.pluginPath;
-    if (pluginPath != kBuiltInPlugin && fs::path(pluginPath).is_relative())
-        pluginPath = fs::absolute(pluginPath, ec).string();
+    const std::string pluginPath = AbsolutePluginPath(options.pluginPath);
     report.pluginPath = pluginPath;
     host::ServerFolder folder(report.gameDir);
     if (!folder.ok() || !folder.Write(kIniPlace, input.text)) {

@@ -9,6 +9,7 @@
 #include "ini_check.h"
 
 #include "client_widths.h"
+#include "platform/platform.h"
 #include "sprite_files.h"
 
 namespace sim {
@@ -16,12 +17,6 @@ namespace sim {
 namespace {
 
 const char* const kPartNames[3] = {"red", "green", "blue"};
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 std::string Trimmed(const std::string& text) {
     const char* blanks = " \t\n\v\f\r";
@@ -100,7 +95,7 @@ std::string WhyNeverRead(const IniCheckInput& input, const std::string& name) {
         }
     }
     for (const std::string& key : input.asked)
-        if (Lower(key) == Lower(name))
+        if (EqualsIgnoringCase(key.c_str(), name.c_str()))
             return "a key the plug-in never reads; key names are case-sensitive: write " + key;
     const std::string* nearest = nullptr;
     size_t best = 3;  // at most two letters off
@@ -158,9 +153,9 @@ void CheckSections(const IniCheckInput& input, IniCheckReport& report) {
         const int line = SectionHeaderLine(input.text, name);
         report.otherSections.push_back("[" + name + "] (line " + std::to_string(line) + ")");
         const std::string never = "[" + name + "] is never read for '" + input.gameDir + "': ";
-        if (Lower(name) == Lower(input.section))
+        if (EqualsIgnoringCase(name.c_str(), input.section.c_str()))
             Add(report, line, never + "section names are case-sensitive; write [" + input.section + "]");
-        else if (Lower(name) == Lower(input.gameDir))
+        else if (EqualsIgnoringCase(name.c_str(), input.gameDir.c_str()))
             Add(report, line, never + "this folder reads [" + input.section + "]");
     }
 }

@@ -156,8 +156,6 @@ std::vector<LaserEntity> OwnerTracker::Scan(host::Server& server) {
         l.green = static_cast<int>(e->v.rendercolor.y);
         l.blue = static_cast<int>(e->v.rendercolor.z);
         l.scale = e->v.scale;
-        if (l.kind == LaserKind::kBeam)
-            l.drawnWidth = BeamOnClient(l.scale).units;
         found.push_back(entity);
     }
 
@@ -229,10 +227,8 @@ ViewerCounts CountForViewer(host::Server& server, int viewer, const std::vector<
         copy.reaimed = Distance(Vector(s.origin), entity.edict->v.origin) > 0.01f;
         if (copy.kind == LaserKind::kBeam) {
             // What this client draws: the scale as its update carries it.
-            const ClientBeam drawn = BeamOnClient(s.scale);
             copy.scale = s.scale;
-            copy.drawnWidth = drawn.units;
-            if (drawn.thin())
+            if (BeamOnClient(s.scale).thin())
                 ++counts.thin;
         }
         if (own && copy.reaimed)

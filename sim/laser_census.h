@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "client_widths.h"
 #include "server.h"
 
 namespace sim {
@@ -36,8 +37,9 @@ struct Laser {
     Vector start;   // the beam's start or the dot's position
     Vector end;     // the beam's far end (the dot: its position)
     int red = 0, green = 0, blue = 0;
-    float scale = 0.0f;      // as the server holds it
-    double drawnWidth = 0.0;  // a beam's width on a client, in units (a dot: 0)
+    float scale = 0.0f;      // as the server holds it, or as a viewer's copy carries it
+    // A beam's width on a client, in units (a dot: 0).
+    double DrawnWidth() const { return kind == LaserKind::kBeam ? BeamOnClient(scale).units : 0.0; }
     bool reaimed = false;  // a viewer's copy moved from where the entity is
 };
 

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "server.h"
 
@@ -20,6 +21,15 @@ namespace sim {
 
 // The plug-in path that names the built-in plug-in.
 extern const char* const kBuiltInPlugin;
+
+// A library path made absolute against the current folder (before a run
+// moves into its server folder); the built-in plug-in's name as it is.
+std::string AbsolutePluginPath(const std::string& pluginPath);
+
+// What the simulated server holds against the plug-in after a run: engine
+// and Metamod errors, calls it has no use for, hook calls without a result
+// code. Empty for a clean run.
+std::vector<std::string> PluginFaults(host::Server& server);
 
 // Loads the chosen plug-in into a server. For the built-in plug-in it keeps
 // the library's globals as they were before and puts them back when it goes,

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <vector>
 
+#include "file_text.h"
 #include "scenario_reader.h"
 
 namespace sim {
@@ -294,17 +295,15 @@ ParseResult ParseScenarioText(const std::string& text, const std::string& fileNa
 }
 
 ParseResult ParseScenarioFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!ReadFileText(path, &text)) {
         ParseResult result;
         result.error = path + ": cannot open the scenario file";
         return result;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
     std::error_code ec;
     fs::path base = fs::absolute(fs::path(path), ec).parent_path();
-    return ParseScenarioText(text.str(), path, base.string());
+    return ParseScenarioText(text, path, base.string());
 }
 
 }  // namespace sim

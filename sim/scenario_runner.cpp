@@ -50,9 +50,7 @@ RunResult ScenarioRun::Run() {
     // The server folder becomes the working directory: paths given relative
     // to the caller's must be fixed first.
     std::error_code ec;
-    if (!options_.pluginPath.empty() && options_.pluginPath != kBuiltInPlugin &&
-        std::filesystem::path(options_.pluginPath).is_relative())
-        options_.pluginPath = std::filesystem::absolute(options_.pluginPath, ec).string();
+    options_.pluginPath = AbsolutePluginPath(options_.pluginPath);
     if (!options_.iniOverride.empty() && std::filesystem::path(options_.iniOverride).is_relative())
         options_.iniOverride = std::filesystem::absolute(options_.iniOverride, ec).string();
 
@@ -260,15 +258,7 @@ void ScenarioRun::TakePicture(const std::vector<LaserEntity>& lasers) {
 }
 
 void ScenarioRun::CollectFaults() {
-    for (const std::string& e : server_->engine().errors())
-        result_.faults.push_back("engine: " + e);
-    for (const host::UnexpectedCall& c : server_->unexpected_calls())
-        if (c.caller == host::Caller::kPlugin)
-            result_.faults.push_back("the plug-in called " + c.name + ", which it has no use for");
-    for (const std::string& e : server_->metamod().errors())
-        result_.faults.push_back("metamod: " + e);
-    if (int unset = server_->hooks().UnsetCount())
-        result_.faults.push_back("metamod: " + std::to_string(unset) + " hook calls left no result code");
+    result_.faults = PluginFaults(*server_);
     if (!result_.faults.empty())
         result_.exitCode = 3;
 }

@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "laser/effect_entity.h"
+
 namespace sim {
 
-constexpr const char* kBeamSprite = "sprites/laserbeam.spr";
-constexpr const char* kDotSprite = "sprites/dot.spr";
+// The plug-in's own names of them.
+inline const char* const& kBeamSprite = g_BeamSpritePath;
+inline const char* const& kDotSprite = g_DotSpritePath;
 
 // The sprites (as the plug-in names them) that are no regular file under
 // the folder, in the order above.

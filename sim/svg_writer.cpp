@@ -142,8 +142,9 @@ void Lasers(std::ostringstream& out, const PicturePanel& panel, const View& v) {
             continue;
         // As wide as a client draws it, magnified (the map is shrunk far
         // more); a beam too thin to make out is dashed.
-        const bool thin = l.drawnWidth < kThinBeamUnits;
-        const double width = std::clamp(l.drawnWidth * kPixelsPerBeamUnit, 0.6, 12.0);
+        const double drawn = l.DrawnWidth();
+        const bool thin = drawn < kThinBeamUnits;
+        const double width = std::clamp(drawn * kPixelsPerBeamUnit, 0.6, 12.0);
         out << "<line x1=\"" << Num(v.X(l.start.x)) << "\" y1=\"" << Num(v.Y(l.start.y)) << "\" x2=\""
             << Num(v.X(l.end.x)) << "\" y2=\"" << Num(v.Y(l.end.y)) << "\" stroke=\"" << Rgb(l.red, l.green, l.blue)
             << "\" stroke-width=\"" << Num(width) << "\" stroke-opacity=\"0.85\" stroke-linecap=\"round\""

@@ -17,11 +17,6 @@ constexpr int kBeamAttachmentMask = 0xF;
 
 constexpr float kBeamScrollRate = 255.0f;
 
-// A client receives a beam's scale as one byte and draws the beam scale / 10
-// units wide. A larger scale would arrive as its low 8 bits (300 as 44, a
-// wide beam turned thin), so the widest the network carries is sent instead.
-constexpr float kWidestBeamScale = 255.0f;
-
 }  // namespace
 
 void CBeamHandler::Create() {

@@ -108,6 +108,11 @@ public:
     void Update() override;
 };
 
+// A client receives a beam's scale as one byte and draws the beam scale / 10
+// units wide. A larger scale would arrive as its low 8 bits (300 as 44, a
+// wide beam turned thin), so the widest the network carries is sent instead.
+constexpr float kWidestBeamScale = 255.0f;
+
 // Sprite paths and the beam sprite's model index of the current map.
 extern const char* g_BeamSpritePath;
 extern const char* g_DotSpritePath;

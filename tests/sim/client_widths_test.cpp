@@ -129,7 +129,7 @@ TEST(SampleIniOnAClient, EveryWeaponDrawsABeamAtLeastOneUnitWideAtTheDefaultSize
             const sim::WeaponBeam beam = sim::BeamOfWeapon(row.width, beamSize);
             EXPECT_GE(beam.sent.units, 1.0);
             EXPECT_LE(beam.sent.units, 2.0);
-            EXPECT_FALSE(beam.wouldWrap);
+            EXPECT_FALSE(beam.unlimited.wrapped);
             EXPECT_EQ(sim::BeamWidthWarning(row.id, row.width, beamSize), "");
             // The dot: half its sprite to all of it.
             const double dot = row.width / 10.0 * dotSize;
@@ -189,7 +189,7 @@ TEST_F(SimWarnings, AThinBeamIsNamedCountedAndDrawnAsTheClientDrawsIt) {
     EXPECT_EQ(Bob(r).thin, 1);
     const sim::Laser* beam = BeamBobGets(r);
     ASSERT_NE(beam, nullptr);
-    EXPECT_DOUBLE_EQ(beam->drawnWidth, 0.4);
+    EXPECT_DOUBLE_EQ(beam->DrawnWidth(), 0.4);
 }
 
 TEST_F(SimWarnings, ABeamThatWouldWrapIsNamedAndReachesTheClientAtItsWidest) {
@@ -199,7 +199,7 @@ TEST_F(SimWarnings, ABeamThatWouldWrapIsNamedAndReachesTheClientAtItsWidest) {
     EXPECT_EQ(Bob(r).thin, 0);
     const sim::Laser* beam = BeamBobGets(r);
     ASSERT_NE(beam, nullptr);
-    EXPECT_DOUBLE_EQ(beam->drawnWidth, 25.5);
+    EXPECT_DOUBLE_EQ(beam->DrawnWidth(), 25.5);
 }
 
 TEST_F(SimWarnings, ABeamSizeSetDuringTheRunIsCheckedToo) {
