@@ -17,14 +17,12 @@ namespace {
 // Only the first word's first 8 characters count: "hidebeams please" hides.
 constexpr unsigned kToggleLength = 8;
 
-// At most 255 characters of reply; longer texts are cut.
-constexpr size_t kReplySize = 256;
-
 // The engine refuses a variable-size user message of more than 192 bytes of
-// data, and refusing is fatal: the server ends the map. The reply is one
+// data, and refusing is fatal: the server ends the map. A chat text is one
 // TextMsg of the destination byte and the text with its terminator, so the
-// text may hold 190 bytes, of which the tag "[Emberline] " and the final
-// "\n" take their share; the cvar's text gets the rest.
+// text may hold 190 bytes (SendChatText never sends more); in a reply the tag
+// "[Emberline] " and the final "\n" take their share, and the cvar's text
+// gets the rest.
 constexpr size_t kMaxUserMessageData = 192;
 constexpr size_t kMaxReplyText = kMaxUserMessageData - 1 /* destination byte */ - 1 /* terminator */;
 
@@ -102,9 +100,8 @@ void PlayerSlot::HandleSayCommand(const char* command, const char* argument) {
         text = "";
     // "[" tag "] " before the text, "\n" after it.
     const size_t frame = 1 + std::strlen(kLogTag) + 2 + 1;
-    static_assert(kMaxReplyText < kReplySize, "the reply buffer holds the longest reply");
     const int kept = static_cast<int>(FitUtf8(text, kMaxReplyText - frame));
-    char reply[kReplySize];
+    char reply[kMaxReplyText + 1];
     snprintf(reply, sizeof(reply), "[%s] %.*s\n", kLogTag, kept, text);
     SendChatText(HUD_PRINTTALK, reply);
 
@@ -125,8 +122,13 @@ void PlayerSlot::SendChatText(int destination, const char* text) {
     // the test only keeps a broken slot from being read through.
     if (edict == nullptr || (edict->v.flags & FL_FAKECLIENT) != 0)
         return;
+    // Whatever the caller passed, no more than the engine takes.
+    if (text == nullptr)
+        text = "";
+    char fitted[kMaxReplyText + 1];
+    snprintf(fitted, sizeof(fitted), "%.*s", static_cast<int>(FitUtf8(text, kMaxReplyText)), text);
     g_engfuncs.pfnMessageBegin(MSG_ONE, g_TextMsgId, nullptr, edict);
     g_engfuncs.pfnWriteByte(destination);
-    g_engfuncs.pfnWriteString(text);
+    g_engfuncs.pfnWriteString(fitted);
     g_engfuncs.pfnMessageEnd();
 }

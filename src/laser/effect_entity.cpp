@@ -23,10 +23,13 @@ void AllocateEffectNames() {
     g_EffectNames.dotSprite = g_engfuncs.pfnAllocString(g_DotSpritePath);
 }
 
+// An edict that is not free and still has the serial number it had when we
+// took it is the one we took; the engine told its number then, and number 0
+// is the world.
 bool CBaseEffectEntityHandler::HasEntity() const {
     if (entity == nullptr || entity->free || entity->serialnumber != entitySerial)
         return false;
-    return !IsMissingEntity(entity);
+    return entityNumber != 0;
 }
 
 void CBaseEffectEntityHandler::Hold(edict_t* newEntity) {
@@ -64,9 +67,7 @@ void CBaseEffectEntityHandler::StartMap() {
 }
 
 edict_t* CBaseEffectEntityHandler::CreateNamed(string_t className) {
-    if (HasEntity())
-        Destroy();
-    Forget();  // an edict that is no longer ours, if any
+    Destroy();  // ours is marked for removal; one that is no longer ours is let go
     brightness = 75;
     // No names before the first map start; past the budget the handler waits.
     if (className == 0 || !TakeCreation())

@@ -28,5 +28,5 @@ bool CMOD_TFC::SameSide(int32_t first, int32_t second) {
 // chair and holds no weapon.
 bool CMOD_NS::MayShowLaser(PlayerSlot* slot) {
     return IsUsableSlot(slot) && CSidesByTeam::SideOf(*slot) != 0 &&
-           !EqualsIgnoringCase(PlayerModel(slot), "commander");
+           !EqualsIgnoringCase(UsableSlotModel(slot), "commander");
 }

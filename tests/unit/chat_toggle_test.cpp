@@ -187,6 +187,15 @@ TEST_F(ChatToggleTest, LongReplyIsCutToFitOneUserMessage) {
     EXPECT_EQ(reply, "[Emberline] " + text.substr(0, 190 - 13) + "\n");
 }
 
+// The engine's limit holds for any text sent, not only for the toggle's
+// replies: a longer one would end the map.
+TEST_F(ChatToggleTest, ChatTextPastTheMessageLimitIsCut) {
+    const std::string text = std::string(189, 'x') + "\xC3\xA9";  // the last character would straddle 190
+    slot->SendChatText(HUD_PRINTTALK, text.c_str());
+    ASSERT_EQ(engine.messages.size(), 1u);
+    EXPECT_EQ(engine.messages[0].strings[0], std::string(189, 'x'));
+}
+
 TEST_F(ChatToggleTest, SendChatTextOnAnInactiveSlotSendsNothing) {
     slot->active = false;
     slot->SendChatText(HUD_PRINTTALK, "hello");
