@@ -50,11 +50,9 @@ public:
 
     const StandardMod& mod() const { return mod_; }
     host::Server& server() { return server_; }
-    const host::ServerFolder& folder() const { return folder_; }
     // The sample INI as the plug-in reads it, relative to the working folder.
     std::string IniPath() const { return std::string(mod_.gameDir) + "/addons/emberline/emberline_mm.ini"; }
 
-    edict_t* Player(int index) { return server_.Entity(index); }
     // Player `index`'s beam and dot, found among the engine's entities. Odd
     // and even players are on opposite sides: 1 and 3 are teammates, 2 is
     // their enemy.
@@ -62,7 +60,6 @@ public:
     edict_t* Dot(int index) const { return dots_[index]; }
     // A packed entity that is neither a player nor a laser.
     edict_t* Scenery() { return server_.Entity(scenery_); }
-    int SceneryIndex() const { return scenery_; }
 
 private:
     bool FindLasers(std::string* error);

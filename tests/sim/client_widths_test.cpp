@@ -12,6 +12,7 @@
 #include <string>
 
 #include "client_widths.h"
+#include "sim_test_support.h"
 #include "scenario_parser.h"
 #include "scenario_runner.h"
 #include "server_folder.h"
@@ -143,28 +144,14 @@ TEST(SampleIniOnAClient, EveryWeaponDrawsABeamAtLeastOneUnitWideAtTheDefaultSize
 // INI; Bob is sent her beam.
 class SimWarnings : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               (std::string("emberline-widths-") + testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
     sim::RunResult Run(const std::string& ini, const std::string& events = std::string()) {
-        std::ofstream(dir_ / "t.ini") << ini;
-        sim::ParseResult parsed = sim::ParseScenarioText(
+        dir_.Write("t.ini", ini);
+        sim::RunResult r = sim_test::RunText(
             "gamedir cstrike\nini t.ini\nduration 1\nmap m\n  wall 300 -500 0 310 500 200\n"
             "player 1 Alice model=gign weapon=7 origin=0,0,36\n"
             "player 2 Bob model=gign weapon=22 origin=0,100,36\n"
             "aim 1 0 yaw 0\naim 2 0 yaw 0\n" + events,
-            "t.scn", dir_.string());
-        EXPECT_TRUE(parsed.ok) << parsed.error;
-        sim::RunOptions options;
-        options.pluginPath = EMBERLINE_PLUGIN_PATH;
-        sim::RunResult r = sim::RunScenario(parsed.scenario, options);
+            dir_);
         EXPECT_TRUE(r.error.empty()) << r.error;
         EXPECT_EQ(r.exitCode, 0);
         return r;
@@ -178,7 +165,7 @@ protected:
         return nullptr;
     }
 
-    fs::path dir_;
+    sim_test::ScratchFolder dir_;
 };
 
 TEST_F(SimWarnings, AThinBeamIsNamedCountedAndDrawnAsTheClientDrawsIt) {
@@ -216,15 +203,11 @@ TEST_F(SimWarnings, WideEnoughBeamsGiveNoWarningAndTheTableIsNotShown) {
         std::vector<std::string> log;
         void OnLog(double, const std::string& text) override { log.push_back(text); }
     } lines;
-    std::ofstream(dir_ / "t.ini") << "[cstrike]\n7_width=10\n22_width=14\n";
-    sim::ParseResult parsed = sim::ParseScenarioText(
+    dir_.Write("t.ini", "[cstrike]\n7_width=10\n22_width=14\n");
+    const sim::RunResult r = sim_test::RunText(
         "gamedir cstrike\nini t.ini\nduration 1\nmap m\nplayer 1 Alice model=gign weapon=7\n"
         "at 0.5 command emberline_beamsize 2\n",
-        "t.scn", dir_.string());
-    ASSERT_TRUE(parsed.ok) << parsed.error;
-    sim::RunOptions options;
-    options.pluginPath = EMBERLINE_PLUGIN_PATH;
-    const sim::RunResult r = sim::RunScenario(parsed.scenario, options, &lines);
+        dir_, &lines);
     EXPECT_TRUE(r.warnings.empty());
     for (const std::string& line : lines.log)
         EXPECT_EQ(line.find("Currently loaded weapon data"), std::string::npos) << line;

@@ -13,6 +13,7 @@
 #include "ini_check.h"
 #include "platform/platform.h"
 #include "plugin_choice.h"
+#include "sim_test_support.h"
 
 namespace {
 
@@ -20,23 +21,13 @@ namespace fs = std::filesystem;
 
 class IniCheckTest : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               (std::string("emberline-ini-check-") + testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
     sim::IniCheckReport Check(const std::string& text, const std::string& game) {
         const fs::path path = dir_ / "emberline_mm.ini";
         std::ofstream(path, std::ios::binary) << text;
         return sim::CheckIni({path.string(), game, EMBERLINE_PLUGIN_PATH});
     }
 
-    fs::path dir_;
+    sim_test::ScratchFolder dir_;
 };
 
 std::vector<std::string> Lines(const sim::IniCheckReport& report) {

@@ -8,6 +8,7 @@
 
 #include "scenario_parser.h"
 #include "scenario_runner.h"
+#include "sim_test_support.h"
 
 namespace {
 
@@ -16,32 +17,20 @@ namespace fs = std::filesystem;
 class CensusTest : public testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               (std::string("emberline-census-") + testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
         // No muzzle offsets: the laser leaves on the eye's own line.
-        std::ofstream(dir_ / "flat.ini") << "[cstrike]\nDefaultWidth=3\nDefaultColor=255:0:0\n";
+        dir_.Write("flat.ini", "[cstrike]\nDefaultWidth=3\nDefaultColor=255:0:0\n");
         // The gun right of and below the eye, as in the sample INI.
-        std::ofstream(dir_ / "offset.ini")
-            << "[cstrike]\nDefaultWidth=3\nDefaultColor=255:0:0\nDefaultOffsetRight=6\nDefaultOffsetUp=4\n"
-               "DefaultFlipFlag=1\n";
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
+        dir_.Write("offset.ini",
+                   "[cstrike]\nDefaultWidth=3\nDefaultColor=255:0:0\nDefaultOffsetRight=6\nDefaultOffsetUp=4\n"
+                   "DefaultFlipFlag=1\n");
     }
 
     sim::RunResult Run(const std::string& ini, const std::string& body) {
-        sim::ParseResult parsed = sim::ParseScenarioText(
-            "gamedir cstrike\nini " + ini + "\nduration 1\nmap m\n  wall 300 -500 0 310 500 200\n" + body, "t.scn",
-            dir_.string());
-        EXPECT_TRUE(parsed.ok) << parsed.error;
-        sim::RunOptions options;
-        options.pluginPath = EMBERLINE_PLUGIN_PATH;
-        return sim::RunScenario(parsed.scenario, options);
+        return sim_test::RunText(
+            "gamedir cstrike\nini " + ini + "\nduration 1\nmap m\n  wall 300 -500 0 310 500 200\n" + body, dir_);
     }
 
-    fs::path dir_;
+    sim_test::ScratchFolder dir_;
 };
 
 TEST_F(CensusTest, TwoLasersEndingOnOnePointKeepTheirOwners) {

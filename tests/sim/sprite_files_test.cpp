@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "sim_test_support.h"
 #include "sprite_files.h"
 
 namespace {
@@ -11,9 +12,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(MissingSprites, NamesEachSpriteThatIsNoFileUnderTheFolder) {
-    const fs::path game = fs::temp_directory_path() / "emberline-sprites" / "cstrike";
-    std::error_code ec;
-    fs::remove_all(game.parent_path(), ec);
+    const sim_test::ScratchFolder dir;
+    const fs::path game = dir / "cstrike";
     fs::create_directories(game / "sprites");
     EXPECT_EQ(sim::MissingSprites(game.string()), (std::vector<std::string>{"sprites/laserbeam.spr", "sprites/dot.spr"}));
 
@@ -24,8 +24,7 @@ TEST(MissingSprites, NamesEachSpriteThatIsNoFileUnderTheFolder) {
     fs::remove(game / "sprites" / "dot.spr");
     std::ofstream(game / "sprites" / "dot.spr") << "IDSP";
     EXPECT_TRUE(sim::MissingSprites(game.string()).empty());
-    EXPECT_EQ(sim::MissingSprites((game.parent_path() / "nowhere").string()).size(), 2u);
-    fs::remove_all(game.parent_path(), ec);
+    EXPECT_EQ(sim::MissingSprites((dir / "nowhere").string()).size(), 2u);
 }
 
 }  // namespace

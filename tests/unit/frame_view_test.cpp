@@ -24,21 +24,24 @@ public:
 
     void SetUp() override {
         FakeEngineTest::SetUp();
-        ResetPlayerSlots();
         engine.LendModHandler(&cs);
         const char* models[] = {nullptr, "gign", "leet", "sas"};
-        for (int i = 1; i <= 3; ++i) {
+        for (int i = 1; i <= 3; ++i)
             engine.SetPlayerModel(engine.Player(i), models[i]);
-            Activate(engine.Entity(i), i);
-            g_Players[i].dot.Hold(engine.Entity(40 + i));
-        }
+        JoinThreeWithDots();
         viewer = engine.Entity(1);
         enemy = engine.Entity(2);
         engine.globals.time = 5.0f;
     }
+    // Players 1 to 3 in their slots, each holding a dot.
+    void JoinThreeWithDots() {
+        for (int i = 1; i <= 3; ++i) {
+            Activate(engine.Entity(i), i);
+            g_Players[i].dot.Hold(engine.Entity(40 + i));
+        }
+    }
     int Pack(int owner, edict_t* host) {
         state = entity_state_t{};
-        gpMetaGlobals->mres = MRES_UNSET;
         edict_t* ent = g_Players[owner].dot.entity;
         StartFrame();
         gpMetaGlobals->mres = MRES_UNSET;
@@ -87,10 +90,7 @@ TEST_F(FrameViewTest, MapStartAndANewHandlerDropTheFramesData) {
 
     engine.SetPlayerModel(enemy, "leet");
     ResetPlayerSlots();
-    for (int i = 1; i <= 3; ++i) {
-        Activate(engine.Entity(i), i);
-        g_Players[i].dot.Hold(engine.Entity(40 + i));
-    }
+    JoinThreeWithDots();
     EXPECT_EQ(Pack(2, viewer), 0);
 }
 
