@@ -10,9 +10,11 @@
 #   addons/emberline/tools/emberline-sim.exe     (the INI check for Windows)
 # so that an admin unpacks either one into the mod folder.
 #   scripts/bundle.sh [--linux DIR] [--windows DIR]
-# DIR are the two build trees (build/linux and build/windows by default); the
-# Linux one is built when it has no library yet, the Windows one is built now
-# with scripts/build.sh windows. The archives go to <linux tree>/dist.
+# DIR are the two build trees (build/linux and build/windows by default).
+# When the Linux tree has no library yet, build/linux is built and used
+# instead; the Windows tree is configured and built now, with the flags of
+# scripts/build.sh windows (which builds only build/windows). The archives go
+# to <linux tree>/dist.
 # `cmake --build build/linux --target bundle` calls this.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
