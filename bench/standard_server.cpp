@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 namespace bench {
 
@@ -63,8 +64,8 @@ const StandardMod* FindStandardMod(const std::string& gameDir) {
     return nullptr;
 }
 
-StandardServer::StandardServer(const StandardMod& mod)
-    : mod_(mod), folder_(mod.gameDir), server_(host::ServerOptions().GameDir(mod.gameDir)) {}
+StandardServer::StandardServer(const StandardMod& mod, std::string plugin)
+    : mod_(mod), plugin_(std::move(plugin)), folder_(mod.gameDir), server_(host::ServerOptions().GameDir(mod.gameDir)) {}
 
 bool StandardServer::Start(std::string* error) {
     std::string ini;
@@ -74,7 +75,7 @@ bool StandardServer::Start(std::string* error) {
         return false;
     }
     server_.hooks().set_recording(false);
-    if (!server_.LoadPlugin()) {
+    if (!server_.LoadPlugin(plugin_)) {
         *error = "plug-in not loaded: " + server_.load_error();
         return false;
     }

@@ -40,7 +40,8 @@ const StandardMod* FindStandardMod(const std::string& gameDir);
 
 class StandardServer {
 public:
-    explicit StandardServer(const StandardMod& mod);
+    // `plugin`: the library loaded, the built plug-in unless another is named.
+    explicit StandardServer(const StandardMod& mod, std::string plugin = host::BuiltPluginPath());
     StandardServer(const StandardServer&) = delete;
     StandardServer& operator=(const StandardServer&) = delete;
 
@@ -65,6 +66,7 @@ private:
     bool FindLasers(std::string* error);
 
     const StandardMod& mod_;
+    std::string plugin_;
     // Made first: the server's working folder with the game folder inside.
     host::ServerFolder folder_;
     host::Server server_;
