@@ -55,6 +55,11 @@ struct ClientState {
     bool fake = false;       // a bot
     bool proxy = false;      // a broadcast proxy (FL_PROXY)
     std::string name;
+    // Given at connection, kept across map changes (a client that stays
+    // keeps both): userids count connections from 1; the auth ID is "BOT"
+    // for bots, "HLTV" for proxies, else the player's.
+    int userid = 0;
+    std::string authId;
     InfoBuffer info;
     std::vector<UserMessage> inbox;
     std::vector<PackedEntity> packed;  // last frame's packing
@@ -218,6 +223,32 @@ public:
     bool info_missing_is_null() const { return infoMissingNull_; }
     void set_info_missing_is_null(bool on) { infoMissingNull_ = on; }
 
+    // --- cvar look-ups ---
+    // Like a Xash3D FWGS engine: while "developer" is at least 1, every
+    // look-up of a cvar that does not exist (pfnCVarGetPointer,
+    // pfnCVarGetFloat, pfnCVarGetString) prints a warning line on the
+    // console (the wording is the host's own). Off by default.
+    void set_warn_missing_cvars(bool on) { warnMissingCvars_ = on; }
+    // The warning for a look-up of `name`, when it applies.
+    void WarnIfMissingCvar(const char* name) {
+        if (warnMissingCvars_)
+            WarnMissingCvar(name);
+    }
+
+    // --- identities ---
+    // Gives a new connection in client slot `index` its userid (the next of
+    // this server's count) and auth ID (`requested` for a human when not
+    // empty, else "STEAM_ID_LAN" while sv_lan is 1, else a fresh
+    // "STEAM_0:x:y").
+    void GiveIdentity(int index, const std::string& requested);
+    // pfnGetPlayerUserId: the userid of a connected client's entity, else
+    // -1.
+    int PlayerUserId(const edict_t* e);
+    // pfnGetPlayerAuthId: the auth ID of a connected client's entity, else
+    // "". Like the engine, the answer is one buffer that the next call
+    // overwrites.
+    const char* PlayerAuthId(const edict_t* e);
+
     // --- bots ---
     // The client slot the next pfnCreateFakeClient takes (if free).
     void set_next_bot_slot(int index) { nextBotSlot_ = index; }
@@ -233,6 +264,7 @@ public:
     bool ExtraSlotsIntact() const;
 
 private:
+    void WarnMissingCvar(const char* name);
     void RecordUnloadedRead(const char* text, const std::string& what);
     void RecordStaleString(string_t s, const std::string& what);
     void BuildTable();
@@ -271,6 +303,11 @@ private:
     bool messageOpen_ = false;
     UserMessage building_;
     std::vector<UserMessage> sent_;
+
+    bool warnMissingCvars_ = false;
+    int nextUserId_ = 1;
+    int steamIdsGiven_ = 0;
+    char authIdAnswer_[64] = {};
 
     bool infoMissingNull_ = false;
     InfoBuffer emptyInfo_;

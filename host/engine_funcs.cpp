@@ -170,11 +170,13 @@ void CVarRegister(cvar_t* cvar) {
 
 float CVarGetFloat(const char* name) {
     TICK(pfnCVarGetFloat);
+    eng.WarnIfMissingCvar(name);
     return eng.cvars().GetFloat(name);
 }
 
 const char* CVarGetString(const char* name) {
     TICK(pfnCVarGetString);
+    eng.WarnIfMissingCvar(name);
     return eng.cvars().GetString(name);
 }
 
@@ -192,6 +194,7 @@ void CVarSetString(const char* name, const char* value) {
 
 cvar_t* CVarGetPointer(const char* name) {
     TICK(pfnCVarGetPointer);
+    eng.WarnIfMissingCvar(name);
     return eng.cvars().Find(name);
 }
 
@@ -327,6 +330,16 @@ void AddServerCommand(const char* name, void (*handler)()) {
     eng.AddServerCommand(name, handler, false);
 }
 
+int GetPlayerUserId(edict_t* e) {
+    TICK(pfnGetPlayerUserId);
+    return eng.PlayerUserId(e);
+}
+
+const char* GetPlayerAuthId(edict_t* e) {
+    TICK(pfnGetPlayerAuthId);
+    return eng.PlayerAuthId(e);
+}
+
 int IsDedicatedServer() {
     TICK(pfnIsDedicatedServer);
     return 1;
@@ -388,6 +401,8 @@ void Engine::BuildTable() {
     t.pfnInfoKeyValue = engine_api::InfoKeyValue;
     t.pfnAddServerCommand = engine_api::AddServerCommand;
     t.pfnIsDedicatedServer = engine_api::IsDedicatedServer;
+    t.pfnGetPlayerUserId = engine_api::GetPlayerUserId;
+    t.pfnGetPlayerAuthId = engine_api::GetPlayerAuthId;
 }
 
 }  // namespace host

@@ -13,4 +13,10 @@ void RegisterConfigWithEngine() {
 void ResetConfigState() {
     ResetSettingsToStartValues();
     g_AmmoIdIsFlag = false;
+    FindForeignLaserCvars();
+}
+
+void StartConfigMap() {
+    FindForeignLaserCvars();
+    LoadWeaponProfiles();
 }

@@ -4,21 +4,27 @@
 #pragma once
 
 #include "config/settings.h"
+#include "config/switch_poll.h"
 #include "config/weapon_profiles.h"
 #include "platform/saved_globals.h"
 
 // At attach: the cvars, in table order, then the two server commands.
 void RegisterConfigWithEngine();
 
-// At attach: the snapshot's start values and g_AmmoIdIsFlag off. (The
-// profiles are loaded at every map start.)
+// At attach: the snapshot's start values, g_AmmoIdIsFlag off, and the other
+// laser plug-in's cvars looked up. (The profiles are loaded, and the cvars
+// looked up again, at every map start: StartConfigMap.)
 void ResetConfigState();
+
+// At every map start, after the lasers' part.
+void StartConfigMap();
 
 struct SavedConfigState : SavedGlobals<SavedConfigState> {
     LaserSettings settings;
     cvar_t cvars[kCvarCount + 1];
     WeaponProfile profiles[kWeaponProfileCount];
     bool ammoIdIsFlag;
+    bool foreignLaserCvarFound[kForeignLaserCvarCount];
 
     template <typename Self, typename Copy>
     static void Each(Self& s, Copy copy) {
@@ -26,5 +32,6 @@ struct SavedConfigState : SavedGlobals<SavedConfigState> {
         copy(s.cvars, g_Cvars);
         copy(s.profiles, g_WeaponProfiles);
         copy(s.ammoIdIsFlag, g_AmmoIdIsFlag);
+        copy(s.foreignLaserCvarFound, g_ForeignLaserCvarFound);
     }
 };

@@ -2,6 +2,7 @@
 #include "plugin/init.h"
 
 #include "config/config_state.h"
+#include "laser/admin_commands.h"
 #include "laser/laser_state.h"
 #include "mods/mod_select.h"
 #include "platform/log.h"
@@ -19,6 +20,7 @@ void InitPlugin() {
     META_LOG(EMBERLINE_BUILD_STAMP);
 
     RegisterConfigWithEngine();
+    RegisterLaserCommands();
     ResetConfigState();
     ResetLaserState();
     SelectModHandler();

@@ -1,7 +1,7 @@
 // The Spawn hook: the world entity's spawn starts the map, once per map:
 // the lasers' part (sprites, empty slots, a poll on the first frame), then
-// the profiles.
-#include "config/weapon_profiles.h"
+// config's (the other laser plug-in's cvars looked up, the profiles).
+#include "config/config_state.h"
 #include "laser/laser_state.h"
 #include "platform/hooks.h"
 #include "platform/platform.h"
@@ -9,7 +9,7 @@
 
 void StartMap() {
     StartLaserMap();
-    LoadWeaponProfiles();
+    StartConfigMap();
 }
 
 int Spawn(edict_t* entity) {

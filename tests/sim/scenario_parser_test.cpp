@@ -207,7 +207,8 @@ TEST(ScenarioParser, TakesWindowsLineEndsAndAByteOrderMark) {
 }
 
 TEST(ScenarioParser, ShippedScenariosParse) {
-    for (const char* name : {"cs_glass_match.scn", "tfc_alliances.scn", "dm_bots.scn", "cs_typical_play.scn"}) {
+    for (const char* name : {"cs_glass_match.scn", "tfc_alliances.scn", "dm_bots.scn", "cs_typical_play.scn",
+                             "cs_vip_lasers.scn"}) {
         sim::ParseResult r = sim::ParseScenarioFile(std::string(EMBERLINE_SOURCE_DIR) + "/scenarios/" + name);
         EXPECT_TRUE(r.ok) << r.error;
     }
