@@ -13,4 +13,5 @@ void RegisterConfigWithEngine() {
 void ResetConfigState() {
     ResetSettingsToStartValues();
     g_AmmoIdIsFlag = false;
+    ResetPlayerFileState();
 }

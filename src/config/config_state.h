@@ -3,6 +3,8 @@
 // A new global of this folder belongs in SavedConfigState.
 #pragma once
 
+#include "config/player_file_sync.h"
+#include "config/player_memory.h"
 #include "config/settings.h"
 #include "config/weapon_profiles.h"
 #include "platform/saved_globals.h"
@@ -10,8 +12,8 @@
 // At attach: the cvars, in table order, then the two server commands.
 void RegisterConfigWithEngine();
 
-// At attach: the snapshot's start values and g_AmmoIdIsFlag off. (The
-// profiles are loaded at every map start.)
+// At attach: the snapshot's start values, g_AmmoIdIsFlag off and no players
+// file bound. (The profiles are loaded at every map start.)
 void ResetConfigState();
 
 struct SavedConfigState : SavedGlobals<SavedConfigState> {
@@ -19,6 +21,8 @@ struct SavedConfigState : SavedGlobals<SavedConfigState> {
     cvar_t cvars[kCvarCount + 1];
     WeaponProfile profiles[kWeaponProfileCount];
     bool ammoIdIsFlag;
+    PlayerMemory playerMemory;
+    PlayerFileState playerFile;
 
     template <typename Self, typename Copy>
     static void Each(Self& s, Copy copy) {
@@ -26,5 +30,7 @@ struct SavedConfigState : SavedGlobals<SavedConfigState> {
         copy(s.cvars, g_Cvars);
         copy(s.profiles, g_WeaponProfiles);
         copy(s.ammoIdIsFlag, g_AmmoIdIsFlag);
+        copy(s.playerMemory, g_PlayerMemory);
+        copy(s.playerFile, g_PlayerFile);
     }
 };

@@ -24,8 +24,8 @@ struct LaserSettings {
 
 extern EMB_INTERNAL LaserSettings g_Settings;
 
-// 14 records followed by an all-zero record that ends the table.
-constexpr int kCvarCount = 14;
+// 16 records followed by an all-zero record that ends the table.
+constexpr int kCvarCount = 16;
 extern cvar_t g_Cvars[kCvarCount + 1];
 
 // Cvar names, shared by the table, the poll and the chat replies.
@@ -44,6 +44,8 @@ constexpr const char* kAllowSetOff = "emberline_allowsetoff";
 constexpr const char* kHidingBeams = "emberline_hidingbeams";
 constexpr const char* kShowingBeams = "emberline_showingbeams";
 constexpr const char* kVersion = "emberline_version";
+constexpr const char* kRemember = "emberline_remember";
+constexpr const char* kPlayersFile = "emberline_players_file";
 }  // namespace cvarname
 
 // A switch is on when its value, truncated toward zero, is greater than 0.

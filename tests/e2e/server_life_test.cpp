@@ -29,7 +29,7 @@ struct CvarRow {
     int flags;
 };
 
-TEST(Attach, RegistersTheFourteenCvarsInOrderWithTheirDefaultsAndFlags) {
+TEST(Attach, RegistersTheCvarsInOrderWithTheirDefaultsAndFlags) {
     const int plain = FCVAR_EXTDLL;
     const int text = FCVAR_EXTDLL | FCVAR_PRINTABLEONLY;
     const std::vector<CvarRow> expected = {
@@ -47,6 +47,8 @@ TEST(Attach, RegistersTheFourteenCvarsInOrderWithTheirDefaultsAndFlags) {
         {"emberline_hidingbeams", "Hiding emberlines (other people still can see your beam)", text},
         {"emberline_showingbeams", "Showing emberlines", text},
         {"emberline_version", "3.10", FCVAR_SERVER | FCVAR_EXTDLL},
+        {"emberline_remember", "0", plain},
+        {"emberline_players_file", "addons/emberline/emberline_players.txt", text},
     };
     ScenarioServer s("cstrike");
     std::vector<std::string> ours;
