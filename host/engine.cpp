@@ -19,6 +19,7 @@ Engine::Engine(Server& server, int maxClients) : server_(server), edicts_(maxCli
     globals_.pStringBase = strings_.base();
     globals_.time = 1.0f;
     cvars_.Define("developer", "0");
+    cvars_.Define("sv_lan", "0");
     BuildTable();
     // What the plug-in may call without an 'unexpected call' record: the
     // engine operations it relies on.
@@ -41,7 +42,8 @@ Engine::Engine(Server& server, int maxClients) : server_(server), edicts_(maxCli
         HOST_ENGINE_SLOT(pfnCmd_Argc),          HOST_ENGINE_SLOT(pfnGetGameDir),
         HOST_ENGINE_SLOT(pfnGetInfoKeyBuffer),  HOST_ENGINE_SLOT(pfnInfoKeyValue),
         HOST_ENGINE_SLOT(pfnAddServerCommand),  HOST_ENGINE_SLOT(pfnCreateFakeClient),
-        HOST_ENGINE_SLOT(pfnAllocString),
+        HOST_ENGINE_SLOT(pfnAllocString),       HOST_ENGINE_SLOT(pfnGetPlayerUserId),
+        HOST_ENGINE_SLOT(pfnGetPlayerAuthId),
     };
     for (int slot : allowed)
         pluginMayCall_[slot] = true;
@@ -219,6 +221,41 @@ char* Engine::InfoKeyBuffer(edict_t* e) {
     return emptyInfo_.data();
 }
 
+// --- identities ---
+
+void Engine::GiveIdentity(int index, const std::string& requested) {
+    ClientState& c = client(index);
+    c.userid = nextUserId_++;
+    if (c.fake) {
+        c.authId = "BOT";
+    } else if (c.proxy) {
+        c.authId = "HLTV";
+    } else if (!requested.empty()) {
+        c.authId = requested;
+    } else if (cvars_.GetFloat("sv_lan") != 0.0f) {
+        c.authId = "STEAM_ID_LAN";
+    } else {
+        // Universe 0, then the account number's low bit and the rest.
+        int n = steamIdsGiven_++;
+        c.authId = "STEAM_0:" + std::to_string(n & 1) + ":" + std::to_string(1000 + n);
+    }
+}
+
+int Engine::PlayerUserId(const edict_t* e) {
+    int index = e ? edicts_.IndexOf(e) : -1;
+    if (index < 1 || index > maxClients() || !clients_[index].connected)
+        return -1;
+    return clients_[index].userid;
+}
+
+const char* Engine::PlayerAuthId(const edict_t* e) {
+    authIdAnswer_[0] = '\0';
+    int index = e ? edicts_.IndexOf(e) : -1;
+    if (index >= 1 && index <= maxClients() && clients_[index].connected)
+        std::snprintf(authIdAnswer_, sizeof(authIdAnswer_), "%s", clients_[index].authId.c_str());
+    return authIdAnswer_;
+}
+
 // --- bots ---
 
 edict_t* Engine::CreateFakeClient(const char* netname) {
@@ -240,6 +277,7 @@ edict_t* Engine::CreateFakeClient(const char* netname) {
     c.info.Set("name", c.name);
     e->v.netname = strings_.Alloc(c.name.c_str());
     e->v.flags = FL_CLIENT | FL_FAKECLIENT;
+    GiveIdentity(slot, std::string());
     return e;
 }
 

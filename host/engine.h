@@ -54,6 +54,11 @@ struct ClientState {
     bool fake = false;       // a bot
     bool proxy = false;      // a broadcast proxy (FL_PROXY)
     std::string name;
+    // Given at connection, kept across map changes (a client that stays
+    // keeps both): userids count connections from 1; the auth ID is "BOT"
+    // for bots, "HLTV" for proxies, else the player's.
+    int userid = 0;
+    std::string authId;
     InfoBuffer info;
     std::vector<UserMessage> inbox;
     std::vector<PackedEntity> packed;  // last frame's packing
@@ -213,6 +218,20 @@ public:
     bool info_missing_is_null() const { return infoMissingNull_; }
     void set_info_missing_is_null(bool on) { infoMissingNull_ = on; }
 
+    // --- identities ---
+    // Gives a new connection in client slot `index` its userid (the next of
+    // this server's count) and auth ID (`requested` for a human when not
+    // empty, else "STEAM_ID_LAN" while sv_lan is 1, else a fresh
+    // "STEAM_0:x:y").
+    void GiveIdentity(int index, const std::string& requested);
+    // pfnGetPlayerUserId: the userid of a connected client's entity, else
+    // -1.
+    int PlayerUserId(const edict_t* e);
+    // pfnGetPlayerAuthId: the auth ID of a connected client's entity, else
+    // "". Like the engine, the answer is one buffer that the next call
+    // overwrites.
+    const char* PlayerAuthId(const edict_t* e);
+
     // --- bots ---
     // The client slot the next pfnCreateFakeClient takes (if free).
     void set_next_bot_slot(int index) { nextBotSlot_ = index; }
@@ -264,6 +283,10 @@ private:
     bool messageOpen_ = false;
     UserMessage building_;
     std::vector<UserMessage> sent_;
+
+    int nextUserId_ = 1;
+    int steamIdsGiven_ = 0;
+    char authIdAnswer_[64] = {};
 
     bool infoMissingNull_ = false;
     InfoBuffer emptyInfo_;

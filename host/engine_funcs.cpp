@@ -327,6 +327,16 @@ void AddServerCommand(const char* name, void (*handler)()) {
     eng.AddServerCommand(name, handler, false);
 }
 
+int GetPlayerUserId(edict_t* e) {
+    TICK(pfnGetPlayerUserId);
+    return eng.PlayerUserId(e);
+}
+
+const char* GetPlayerAuthId(edict_t* e) {
+    TICK(pfnGetPlayerAuthId);
+    return eng.PlayerAuthId(e);
+}
+
 int IsDedicatedServer() {
     TICK(pfnIsDedicatedServer);
     return 1;
@@ -388,6 +398,8 @@ void Engine::BuildTable() {
     t.pfnInfoKeyValue = engine_api::InfoKeyValue;
     t.pfnAddServerCommand = engine_api::AddServerCommand;
     t.pfnIsDedicatedServer = engine_api::IsDedicatedServer;
+    t.pfnGetPlayerUserId = engine_api::GetPlayerUserId;
+    t.pfnGetPlayerAuthId = engine_api::GetPlayerAuthId;
 }
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine.h"
@@ -12,9 +13,22 @@ namespace host {
 class Server;
 
 struct PlayerOptions {
+    PlayerOptions() = default;
+    // As tests write a join: {"Alice", "gign", 2}.
+    PlayerOptions(std::string name_, std::string model_ = "gign", int team_ = 0)
+        : name(std::move(name_)), model(std::move(model_)), team(team_) {}
+
     std::string name = "Player";
     std::string model = "gign";  // the info key "model"
     int team = 0;                // entvars_t::team
+    // What pfnGetPlayerAuthId answers for this human ("STEAM_ID_PENDING",
+    // "VALVE_ID_LAN", a Steam ID of a test's choice); empty: the engine's
+    // own, "STEAM_ID_LAN" on a LAN server (sv_lan 1), else a Steam ID of
+    // its own for every join. Bots are "BOT" and proxies "HLTV" whatever
+    // this says.
+    std::string authId;
+
+    PlayerOptions& AuthId(std::string v) { authId = std::move(v); return *this; }
 };
 
 class Player {

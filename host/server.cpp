@@ -22,6 +22,7 @@ Server::Server(const ServerOptions& options)
     if (options.numEdicts > 0)
         engine_.set_edict_limit(options.numEdicts);
     engine_.globals().deathmatch = options.deathmatch;
+    engine_.cvars().Set("sv_lan", options.lan ? "1" : "0");
     metamod_.set_interface_version(options.interfaceVersion);
     metamod_.set_wide_engine_table(options.wideEngineTable);
 }
@@ -131,7 +132,12 @@ std::vector<edict_t*> Server::EntitiesWithPluginStrings() {
 
 // --- console ---
 
-void Server::Command(const std::string& line) {
+void Server::Command(const std::string& text) {
+    for (const std::string& line : CommandLine::SplitCommands(text))
+        RunCommand(line);
+}
+
+void Server::RunCommand(const std::string& line) {
     CommandLine parsed = CommandLine::Parse(line);
     if (parsed.Argc() == 0)
         return;

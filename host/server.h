@@ -35,6 +35,7 @@ struct ServerOptions {
     PLUG_LOADTIME attachPhase = PT_STARTUP;
     bool wideEngineTable = false;   // hand over 159 slots with sentinels
     int numEdicts = 0;              // -num_edicts; 0: the engine's default
+    bool lan = false;               // sv_lan 1: every human is "STEAM_ID_LAN"
 
 
     ServerOptions& GameDir(std::string v) { gameDir = std::move(v); return *this; }
@@ -45,6 +46,7 @@ struct ServerOptions {
     ServerOptions& AttachPhase(PLUG_LOADTIME v) { attachPhase = v; return *this; }
     ServerOptions& WideEngineTable(bool v = true) { wideEngineTable = v; return *this; }
     ServerOptions& NumEdicts(int v) { numEdicts = v; return *this; }
+    ServerOptions& Lan(bool v = true) { lan = v; return *this; }
 };
 
 // How a bot reaches the plug-in.
@@ -119,10 +121,12 @@ public:
     bool IsConnected(int index);
 
     // --- console ---
-    // A line typed at the server console: a registered command
-    // ("emberline_show_ini"), or a cvar with a value ("emberline_beam 0")
-    // or without (prints it).
-    void Command(const std::string& line);
+    // Text typed at the server console (or a plug-in's server_cmd): one
+    // command a line or between ';' outside quotes, each split into words
+    // as the engine's tokenizer splits them (command_line.h). A command is
+    // a registered one ("emberline_show_ini"), or a cvar with a value
+    // ("emberline_beam 0") or without (prints it).
+    void Command(const std::string& text);
     void SetCvar(const std::string& name, const std::string& value);
     void SetDeathmatch(float value) { engine_.globals().deathmatch = value; }
 
@@ -167,6 +171,7 @@ public:
 
 private:
     friend class host::Player;
+    void RunCommand(const std::string& line);
     void PackClient(int viewer);
     void SpawnMapEntity(const MapEntity& entity, int brushNumber);
     void PassKeyValue(edict_t* e, const std::string& className, const std::string& key, const std::string& value);

@@ -12,9 +12,19 @@ const char* kAddress = "127.0.0.1:27005";
 edict_t* Server::ConnectClient(int index, const PlayerOptions& options, bool throughHooks, bool proxy) {
     ClientState& c = engine_.client(index);
     edict_t* e = engine_.edicts().Claim(index);
+    // A client that stays through a map change keeps its userid and ID.
+    int userid = c.userid;
+    std::string authId = c.authId;
+    bool staying = c.connected;
     c = ClientState();
     c.connected = true;
     c.proxy = proxy;
+    if (staying) {
+        c.userid = userid;
+        c.authId = authId;
+    } else {
+        engine_.GiveIdentity(index, options.authId);
+    }
     c.name = options.name;
     c.info.Set("name", options.name);
     c.info.Set("model", options.model);

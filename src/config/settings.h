@@ -24,8 +24,9 @@ struct LaserSettings {
 
 extern EMB_INTERNAL LaserSettings g_Settings;
 
-// 16 records followed by an all-zero record that ends the table.
-constexpr int kCvarCount = 16;
+// The records followed by an all-zero record that ends the table. New cvars
+// go after emberline_version, so the first 14 keep their order.
+constexpr int kCvarCount = 17;
 extern cvar_t g_Cvars[kCvarCount + 1];
 
 // Cvar names, shared by the table, the poll and the chat replies.
@@ -44,6 +45,9 @@ constexpr const char* kAllowSetOff = "emberline_allowsetoff";
 constexpr const char* kHidingBeams = "emberline_hidingbeams";
 constexpr const char* kShowingBeams = "emberline_showingbeams";
 constexpr const char* kVersion = "emberline_version";
+// Whether a player may show a laser when he joins; read at each join, not at
+// the poll.
+constexpr const char* kLaserDefault = "emberline_laser_default";
 constexpr const char* kRemember = "emberline_remember";
 constexpr const char* kPlayersFile = "emberline_players_file";
 }  // namespace cvarname

@@ -27,7 +27,9 @@ void PlayerPostThink(edict_t* entity) {
 void PlayerSlot::UpdateLaser() {
     hookResult = MRES_IGNORED;
 
-    if (!IsAlive() || weaponId < 0 || weaponId > kMaxWeaponId ||
+    // A player without permission holds no entity, so the packing never
+    // meets a laser of his.
+    if (!laserAllowed || !IsAlive() || weaponId < 0 || weaponId > kMaxWeaponId ||
         !g_WeaponProfiles[weaponId].enabled) {
         beam.Destroy();
         dot.Destroy();

@@ -1,5 +1,6 @@
 #include "laser/player_slot.h"
 
+#include "config/settings.h"
 #include "laser/frame_view.h"
 #include "laser/laser_entities.h"
 #include "platform/platform.h"
@@ -54,6 +55,8 @@ void PlayerSlot::PutInServer(edict_t* entity) {
 
     active = true;
     showLasers = true;
+    // Read here, once per join: changing the cvar affects later joins only.
+    laserAllowed = SwitchIsOn(g_engfuncs.pfnCVarGetFloat(cvarname::kLaserDefault));
     edict = entity;
     weaponId = -1;
     hookResult = MRES_HANDLED;
@@ -75,6 +78,7 @@ void ResetPlayerSlots() {
         slot.index = i;
         slot.weaponId = -1;
         slot.showLasers = true;
+        slot.laserAllowed = true;
         slot.active = false;
         slot.edict = nullptr;
         // The previous map's entities are gone with it: forget, don't destroy.

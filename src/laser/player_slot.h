@@ -18,6 +18,11 @@ struct PlayerSlot {
     bool showLasers = false;
     int32_t weaponId = 0;
     int32_t hookResult = 0;  // a META_RES value
+    // Whether this player may show a laser at all (an admin's choice): set
+    // at every join from emberline_laser_default. Without it his update
+    // creates nothing and removes what he has, so nobody is sent a laser of
+    // his. What he sees is showLasers.
+    bool laserAllowed = false;
 
     // Lifecycle (player_slot.cpp).
     bool IsAlive() const { return active && !IsMissingEntity(edict) && IsAliveEntity(); }

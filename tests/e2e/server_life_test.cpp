@@ -47,6 +47,7 @@ TEST(Attach, RegistersTheCvarsInOrderWithTheirDefaultsAndFlags) {
         {"emberline_hidingbeams", "Hiding emberlines (other people still can see your beam)", text},
         {"emberline_showingbeams", "Showing emberlines", text},
         {"emberline_version", "3.10", FCVAR_SERVER | FCVAR_EXTDLL},
+        {"emberline_laser_default", "1", plain},
         {"emberline_remember", "0", plain},
         {"emberline_players_file", "addons/emberline/emberline_players.txt", text},
     };

@@ -221,6 +221,7 @@ public:
         SetCvar(cvarname::kShowOwnDot, "1");
         SetCvar(cvarname::kDebug, "0");
         SetCvar(cvarname::kAllowSetOff, "1");
+        SetCvar(cvarname::kLaserDefault, "1");
     }
 
     int CountCalls(const std::string& prefix) const {
@@ -531,6 +532,8 @@ protected:
         g_FrameHasLasers = false;
         ForgetFrameView();
         AllocateEffectNames();
+        // Registered at attach in a real server; every join reads it.
+        engine.SetCvar(cvarname::kLaserDefault, "1");
         engine.calls.clear();
     }
 
@@ -550,6 +553,7 @@ protected:
         slot.active = true;
         slot.edict = entity;
         slot.showLasers = true;
+        slot.laserAllowed = true;
         slot.weaponId = -1;
         return slot;
     }

@@ -134,6 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
         NoLaserCase{"WeaponIdTooLarge", [](edict_t*, PlayerSlot* s) { s->weaponId = 32; }},
         NoLaserCase{"ProfileDisabled",
                     [](edict_t*, PlayerSlot*) { g_WeaponProfiles[kWeapon].enabled = false; }},
+        NoLaserCase{"NotAllowed", [](edict_t*, PlayerSlot* s) { s->laserAllowed = false; }},
         NoLaserCase{"ModForbids",
                     [](edict_t*, PlayerSlot*) {
                         static_cast<fake::ScriptedModHandler*>(g_ModHandler)->mayShow = false;

@@ -2,6 +2,7 @@
 // and out, bots, broadcast proxies, the map-start reset and the detach sweep.
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "platform/hooks.h"
 #include "fake_engine.h"
@@ -40,6 +41,7 @@ TEST_F(PlayerSlotTest, MapStartResetEmptiesEverySlotAndForgetsItsEntities) {
     edict_t* dot = slot.dot.entity;
     slot.weaponId = 12;
     slot.showLasers = false;
+    slot.laserAllowed = false;
     for (PlayerSlot& s : g_Players)
         s.hookResult = MRES_SUPERCEDE;
     g_Players[0].index = 99;
@@ -51,6 +53,7 @@ TEST_F(PlayerSlotTest, MapStartResetEmptiesEverySlotAndForgetsItsEntities) {
         EXPECT_EQ(s.index, i);
         EXPECT_EQ(s.weaponId, -1);
         EXPECT_TRUE(s.showLasers);
+        EXPECT_TRUE(s.laserAllowed);
         EXPECT_FALSE(s.active);
         EXPECT_EQ(s.edict, nullptr);
         EXPECT_EQ(s.beam.entity, nullptr);
@@ -200,6 +203,47 @@ TEST_F(PlayerSlotTest, FakeClientIsTakenAtCreation) {
     ClientPutInServer(bot);
     EXPECT_EQ(LastResult(), MRES_HANDLED);
     EXPECT_EQ(g_Players[4].weaponId, -1);
+}
+
+// The permission comes from emberline_laser_default at every way in, read
+// once: a later change of the cvar leaves a player who is in alone.
+TEST_F(PlayerSlotTest, EveryJoinTakesTheLaserPermissionFromTheDefault) {
+    struct Way {
+        const char* name;
+        void (*join)(edict_t* player);
+    };
+    const Way ways[] = {
+        {"ClientPutInServer", [](edict_t* p) { ClientPutInServer(p); }},
+        {"CreateFakeClient", [](edict_t* p) {
+             p->v.flags |= FL_FAKECLIENT;
+             edict_t* result = p;
+             gpMetaGlobals->orig_ret = &result;
+             CreateFakeClient_Post("bot");
+         }},
+        {"PlayerPostThink", [](edict_t* p) {
+             p->v.flags |= FL_FAKECLIENT;
+             PlayerPostThink(p);
+         }},
+    };
+    const struct {
+        const char* value;
+        bool allowed;
+    } defaults[] = {{"1", true}, {"0", false}, {"0.9", false}, {"2", true}, {"-1", false}};
+    for (const Way& way : ways) {
+        for (const auto& d : defaults) {
+            SCOPED_TRACE(std::string(way.name) + " with " + d.value);
+            ResetPlayerSlots();
+            engine.SetCvar(cvarname::kLaserDefault, d.value);
+            edict_t* player = engine.Player(5);
+            player->v.flags = FL_CLIENT;
+            way.join(player);
+            ASSERT_TRUE(g_Players[5].active);
+            EXPECT_EQ(g_Players[5].laserAllowed, d.allowed);
+            engine.SetCvar(cvarname::kLaserDefault, d.allowed ? "0" : "1");
+            PlayerPostThink(player);
+            EXPECT_EQ(g_Players[5].laserAllowed, d.allowed);
+        }
+    }
 }
 
 TEST_F(PlayerSlotTest, FakeClientHookIgnoresAMissingBot) {

@@ -30,6 +30,7 @@ TEST(CvarTable, HoldsTheCvarsInOrderThenAnEndRecord) {
         {"emberline_hidingbeams", "Hiding emberlines (other people still can see your beam)", 136},
         {"emberline_showingbeams", "Showing emberlines", 136},
         {"emberline_version", "3.10", 12},
+        {"emberline_laser_default", "1", 8},
         {"emberline_remember", "0", 8},
         {"emberline_players_file", "addons/emberline/emberline_players.txt", 136},
     };
