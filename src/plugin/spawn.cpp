@@ -1,6 +1,8 @@
 // The Spawn hook: the world entity's spawn starts the map, once per map:
 // the lasers' part (sprites, empty slots, a poll on the first frame), then
-// the profiles.
+// the profiles, then the players file when it changed (before the players
+// join again).
+#include "config/player_file_sync.h"
 #include "config/weapon_profiles.h"
 #include "laser/laser_state.h"
 #include "platform/hooks.h"
@@ -10,6 +12,7 @@
 void StartMap() {
     StartLaserMap();
     LoadWeaponProfiles();
+    SyncPlayerFile();
 }
 
 int Spawn(edict_t* entity) {
