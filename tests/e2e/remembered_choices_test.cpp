@@ -6,9 +6,13 @@
 // never replaced, and nothing is written through a link.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -278,6 +282,14 @@ struct HostileCase {
     bool aliceRead;                    // her line was read: she sees nothing
 };
 
+unsigned long ProcessId() {
+#if defined(_WIN32)
+    return GetCurrentProcessId();
+#else
+    return static_cast<unsigned long>(getpid());
+#endif
+}
+
 std::string GoodFile() {
     return "emberline_players 1\n" + kAlice + " on hide\n";
 }
@@ -309,15 +321,23 @@ TEST_F(RememberedChoices, HostileFilesKeepWhatIsGoodInThemAndAreNeverReplaced) {
         {"a huge file",
          [](host::ServerFolder& f) {
              f.Write(kPlayersFile, GoodFile());
-             ASSERT_EQ(0, truncate(f.GamePath(kPlayersFile).c_str(), 64 * 1024 * 1024));
+             std::filesystem::resize_file(f.GamePath(kPlayersFile), 64 * 1024 * 1024);
          },
          {"is larger than 16 MiB: not read, and not replaced"}, false},
+#if !defined(_WIN32)  // Wine makes no symbolic links
         {"a link at the file's name",
          [config](host::ServerFolder& f) {
              f.Write("server.cfg", config);
-             ASSERT_EQ(0, symlink("../../server.cfg", Path(f, kPlayersFile).c_str()));
+             std::filesystem::create_symlink("../../server.cfg", Path(f, kPlayersFile));
          },
          {"is a link: not read, and not replaced"}, false},
+#endif
+        {"a second name of another file at the file's name",
+         [config](host::ServerFolder& f) {
+             f.Write("server.cfg", config);
+             std::filesystem::create_hard_link(Path(f, "server.cfg"), Path(f, kPlayersFile));
+         },
+         {"line 1: no version line"}, false},
         {"a folder at the file's name",
          [](host::ServerFolder& f) { std::filesystem::create_directories(Path(f, kPlayersFile)); },
          {"is not a plain file"}, false},
@@ -381,9 +401,13 @@ TEST_F(RememberedChoices, ALinkAtTheNewFilesNameIsLeftAloneAndNeverWrittenThroug
     ASSERT_TRUE(folder->Write("server.cfg", "rcon_password secret\n"));
     // The first name a freshly loaded plug-in takes for its new file, in
     // this process, made a link by someone else.
-    const std::string taken =
-        folder->GamePath(kPlayersFile) + "." + std::to_string(static_cast<long>(getpid())) + ".0.new";
-    ASSERT_EQ(0, symlink("../../server.cfg", taken.c_str()));
+    const std::string takenName = std::string(kPlayersFile) + "." + std::to_string(ProcessId()) + ".0.new";
+    const std::string taken = folder->GamePath(takenName);
+#if defined(_WIN32)
+    std::filesystem::create_hard_link(folder->GamePath("server.cfg"), taken);  // Wine makes no symbolic links
+#else
+    std::filesystem::create_symlink("../../server.cfg", taken);
+#endif
     {
         Remembering s;
         s.MapLoads();
@@ -392,7 +416,7 @@ TEST_F(RememberedChoices, ALinkAtTheNewFilesNameIsLeftAloneAndNeverWrittenThroug
         s.server.Quit();
     }
     EXPECT_EQ("rcon_password secret\n", folder->Read("server.cfg"));
-    EXPECT_TRUE(std::filesystem::is_symlink(taken));
+    EXPECT_EQ("rcon_password secret\n", folder->Read(takenName));
     EXPECT_EQ(kHeader + kAlice + " on hide\n", folder->Read(kPlayersFile));
 }
 
