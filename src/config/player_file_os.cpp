@@ -285,12 +285,16 @@ PlayerFileSave SavePlayerFile(const char* path, PlayerFileStamp* stamp) {
     char* newName = static_cast<char*>(malloc(size));
     if (!newName)
         return PlayerFileSave::kCannotCreate;
+    // The new file keeps the old one's permissions (an admin may have made
+    // it private), as far as the umask allows.
+    FileStatus old;
+    const mode_t mode = LinkStatusOf(path, &old) == 0 && S_ISREG(old.st_mode) ? (old.st_mode & 0777) : 0644;
     int fd = -1;
     for (int attempt = 0; attempt < kCreateAttempts && fd < 0; ++attempt) {
         snprintf(newName, size, "%s.%ld.%u.new", path, static_cast<long>(getpid()), g_NewFileCount++);
         // O_EXCL fails on any existing name, a link included: what stands
         // there belongs to someone else and is left alone.
-        fd = open(newName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        fd = open(newName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd < 0 && errno != EEXIST)
             break;
     }

@@ -93,7 +93,12 @@ bool ChosenPath(char (&path)[kPlayerPathSize]) {
         return false;
     }
     g_PlayerFile.refusedLogged = false;
-    snprintf(path, sizeof(path), "%s/%s", g_GameDir ? g_GameDir : "", name);
+    // Without a game directory the name stays relative (to the server's
+    // folder), never one below the root.
+    if (g_GameDir && g_GameDir[0] != '\0')
+        snprintf(path, sizeof(path), "%s/%s", g_GameDir, name);
+    else
+        CopyBounded(path, name);
     return true;
 }
 

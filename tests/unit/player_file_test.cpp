@@ -214,6 +214,17 @@ TEST_F(PlayerFileTest, ReplacesTheOldFileByRenamingNeverByWritingIntoIt) {
     EXPECT_NE(std::string::npos, ReadAll(path_).find("STEAM_0:1:1 on show\n"));
 }
 
+TEST_F(PlayerFileTest, TheNewFileKeepsTheOldOnesPermissions) {
+    WriteAll(path_, "emberline_players 1\n");
+    ASSERT_EQ(0, chmod(path_.c_str(), 0600));
+    ASSERT_TRUE(RememberChoice("STEAM_0:1:1", RememberedChoice{true, true}));
+    PlayerFileStamp stamp = {};
+    ASSERT_EQ(PlayerFileSave::kSaved, SavePlayerFile(path_.c_str(), &stamp));
+    struct stat status {};
+    ASSERT_EQ(0, stat(path_.c_str(), &status));
+    EXPECT_EQ(0600u, static_cast<unsigned>(status.st_mode & 0777));
+}
+
 TEST_F(PlayerFileTest, NeverFollowsALinkAndReadsOnlyAPlainFile) {
     const std::string target = dir_ + "/server.cfg";
     const std::string config = "rcon_password secret\n";
