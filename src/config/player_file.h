@@ -44,9 +44,11 @@ struct PlayerLineListener {
 // What a problem means, for a log line ("garbled (want ...)").
 const char* DescribeLineProblem(PlayerLineProblem problem);
 
-// Reads the text of a players file into the table, after what it holds;
-// the caller empties it first to replace it. Every line not read is told to
-// the listener (which may be null). Returns the number of such lines.
+// Reads the text of a players file into the table: each player line read
+// replaces what the table holds for that ID and is marked (player_memory.h),
+// so that afterwards ForgetUnmarked leaves exactly the file's players. Every
+// line not read is told to the listener (which may be null). Returns the
+// number of such lines.
 uint32_t ReadPlayerText(const char* text, uint32_t length, const PlayerLineListener* listener);
 
 // Writes the whole table as a players file. False on a write error.

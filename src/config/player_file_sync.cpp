@@ -114,12 +114,21 @@ void ReadText(const char* text, uint32_t length) {
         g_PlayerFile.keepAsIs = true;
         return;
     }
-    ForgetAllChoices();
     BadLines shown = {0};
     const PlayerLineListener listener = {LogBadLine, &shown};
     const uint32_t bad = ReadPlayerText(text, length, &listener);
-    MarkPlayerMemorySaved();
+    // A clean file is what is remembered, but for choices made since the
+    // last save: a line an admin removed is forgotten. One with bad lines
+    // may have lost good ones (a garbled edit): what the table knew of the
+    // players it does not name stays.
     g_PlayerFile.keepAsIs = bad > 0;
+    if (bad == 0) {
+        ForgetUnmarked();
+        if (!AnyUnsavedChoice())
+            MarkPlayerMemorySaved();
+        else
+            g_PlayerMemory.changed = true;
+    }
     g_PlayerFile.lastProblem = kNoProblem;
     if (bad > kBadLinesShown)
         ENGINE_CONSOLE("[%s] Players file '%s': %u more lines not read\n", kLogTag, g_PlayerFile.path,

@@ -104,9 +104,9 @@ private:
         authId[w.length[0]] = '\0';
         if (!IsRememberableAuthId(authId))
             return Bad(number, PlayerLineProblem::kSharedId);
-        if (IsRemembered(authId))
+        if (IsMarked(authId))
             return Bad(number, PlayerLineProblem::kDuplicate);
-        RememberChoice(authId, RememberedChoice{laser == 1, view == 1});
+        RememberMarked(authId, RememberedChoice{laser == 1, view == 1});
         return true;
     }
 
@@ -155,6 +155,7 @@ const char* DescribeLineProblem(PlayerLineProblem problem) {
 }
 
 uint32_t ReadPlayerText(const char* text, uint32_t length, const PlayerLineListener* listener) {
+    StartMarking();
     LineReader reader(listener);
     uint32_t number = 1;
     uint32_t start = 0;

@@ -23,12 +23,14 @@ constexpr const char* kSharedIds[] = {
 struct RememberedPlayer {
     char authId[kAuthIdSize];
     RememberedChoice choice;
-    int32_t bucketNext;
+    bool unsaved;  // new or changed since the table was last saved
+    uint32_t mark;
+    int32_t bucketNext;  // or the next released entry
     int32_t older;
     int32_t newer;
 };
 
-PlayerMemory g_PlayerMemory = {nullptr, nullptr, kNoEntry, kNoEntry, 0, 0, false};
+PlayerMemory g_PlayerMemory = {nullptr, nullptr, kNoEntry, kNoEntry, 0, kNoEntry, 0, 0, false};
 
 namespace {
 
@@ -52,6 +54,7 @@ bool Allocate() {
         m.buckets[i] = kNoEntry;
     m.oldest = m.newest = kNoEntry;
     m.firstFree = 0;
+    m.released = kNoEntry;
     m.count = 0;
     return true;
 }
@@ -99,17 +102,56 @@ void Unchain(int32_t e) {
     *link = m.entries[e].bucketNext;
 }
 
-// A full table gives up the entry seen longest ago; otherwise the next one
-// never used.
+// A released entry, else the next one never used; a full table gives up the
+// entry seen longest ago.
 int32_t TakeEntry() {
     PlayerMemory& m = g_PlayerMemory;
-    if (m.count < kPlayerMemoryCapacity) {
+    if (m.released != kNoEntry) {
+        const int32_t e = m.released;
+        m.released = m.entries[e].bucketNext;
+        ++m.count;
+        return e;
+    }
+    if (m.firstFree < static_cast<int32_t>(kPlayerMemoryCapacity)) {
         ++m.count;
         return m.firstFree++;
     }
     const int32_t e = m.oldest;
     Unlist(e);
     Unchain(e);
+    return e;
+}
+
+// Remembers the choice; the entry's number, or kNoEntry when the ID is not
+// rememberable or there is no table. A choice from the file does not
+// overwrite one made since the last save, which is newer.
+int32_t Remember(const char* authId, const RememberedChoice& choice, bool fromFile) {
+    if (!IsRememberableAuthId(authId) || !Allocate())
+        return kNoEntry;
+    PlayerMemory& m = g_PlayerMemory;
+    const uint32_t bucket = BucketOf(authId);
+    int32_t e = Find(authId, bucket);
+    if (e != kNoEntry) {
+        Unlist(e);
+        RememberedPlayer& p = m.entries[e];
+        if (p.choice != choice && !(fromFile && p.unsaved)) {
+            p.choice = choice;
+            if (!fromFile)
+                p.unsaved = m.changed = true;
+        }
+    } else {
+        e = TakeEntry();
+        RememberedPlayer& p = m.entries[e];
+        CopyBounded(p.authId, authId);
+        p.choice = choice;
+        p.unsaved = !fromFile;
+        p.mark = 0;
+        p.bucketNext = m.buckets[bucket];
+        m.buckets[bucket] = e;
+        if (!fromFile)
+            m.changed = true;
+    }
+    ListAsNewest(e);
     return e;
 }
 
@@ -148,27 +190,64 @@ bool IsRemembered(const char* authId) {
 }
 
 bool RememberChoice(const char* authId, const RememberedChoice& choice) {
-    if (!IsRememberableAuthId(authId))
-        return true;
-    if (!Allocate())
-        return false;
+    return Remember(authId, choice, false) != kNoEntry || !IsRememberableAuthId(authId);
+}
+
+void StartMarking() {
     PlayerMemory& m = g_PlayerMemory;
-    const uint32_t bucket = BucketOf(authId);
-    int32_t e = Find(authId, bucket);
-    if (e != kNoEntry) {
-        Unlist(e);
-        if (m.entries[e].choice != choice)
-            m.changed = true;
-    } else {
-        e = TakeEntry();
-        CopyBounded(m.entries[e].authId, authId);
-        m.entries[e].bucketNext = m.buckets[bucket];
-        m.buckets[bucket] = e;
-        m.changed = true;
-    }
-    m.entries[e].choice = choice;
-    ListAsNewest(e);
+    // Wrapping round to a mark still on some entry would take 2^32 reads.
+    if (++m.mark == 0)
+        ++m.mark;
+}
+
+bool RememberMarked(const char* authId, const RememberedChoice& choice) {
+    const int32_t e = Remember(authId, choice, true);
+    if (e == kNoEntry)
+        return !IsRememberableAuthId(authId);
+    g_PlayerMemory.entries[e].mark = g_PlayerMemory.mark;
     return true;
+}
+
+bool IsMarked(const char* authId) {
+    if (!IsRememberableAuthId(authId))
+        return false;
+    const int32_t e = Find(authId, BucketOf(authId));
+    return e != kNoEntry && g_PlayerMemory.entries[e].mark == g_PlayerMemory.mark;
+}
+
+void ForgetUnmarked() {
+    PlayerMemory& m = g_PlayerMemory;
+    if (!m.entries)
+        return;
+    for (int32_t e = m.oldest; e != kNoEntry;) {
+        RememberedPlayer& p = m.entries[e];
+        const int32_t newer = p.newer;
+        if (p.mark != m.mark && !p.unsaved) {
+            Unlist(e);
+            Unchain(e);
+            p.bucketNext = m.released;
+            m.released = e;
+            --m.count;
+        }
+        e = newer;
+    }
+}
+
+bool AnyUnsavedChoice() {
+    const PlayerMemory& m = g_PlayerMemory;
+    if (m.entries)
+        for (int32_t e = m.oldest; e != kNoEntry; e = m.entries[e].newer)
+            if (m.entries[e].unsaved)
+                return true;
+    return false;
+}
+
+void MarkPlayerMemorySaved() {
+    PlayerMemory& m = g_PlayerMemory;
+    if (m.entries)
+        for (int32_t e = m.oldest; e != kNoEntry; e = m.entries[e].newer)
+            m.entries[e].unsaved = false;
+    m.changed = false;
 }
 
 void ForgetAllChoices() {
@@ -181,12 +260,13 @@ void ForgetAllChoices() {
         m.buckets[BucketOf(m.entries[e].authId)] = kNoEntry;
     m.oldest = m.newest = kNoEntry;
     m.firstFree = 0;
+    m.released = kNoEntry;
     m.count = 0;
 }
 
 void ReleasePlayerMemory() {
     free(g_PlayerMemory.entries);
-    g_PlayerMemory = {nullptr, nullptr, kNoEntry, kNoEntry, 0, 0, false};
+    g_PlayerMemory = {nullptr, nullptr, kNoEntry, kNoEntry, 0, kNoEntry, 0, 0, false};
 }
 
 void EachRememberedChoice(void (*visit)(void* context, const char* authId, const RememberedChoice& choice),

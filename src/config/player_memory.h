@@ -34,8 +34,10 @@ struct PlayerMemory {
     int32_t oldest;
     int32_t newest;
     int32_t firstFree;          // entries never used yet start here
+    int32_t released;           // entries given up by ForgetUnmarked, chained by bucketNext
     uint32_t count;
-    bool changed;               // since the last MarkPlayerMemorySaved
+    uint32_t mark;              // the mark of the read under way
+    bool changed;               // an ID new, changed or dropped since the last save
 };
 
 extern PlayerMemory g_PlayerMemory;
@@ -66,6 +68,24 @@ bool IsRemembered(const char* authId);
 // when it held any.
 void ForgetAllChoices();
 
+// Reading a file into the table marks the IDs it names, so that an ID named
+// twice is found, and what the file no longer names can go.
+// StartMarking begins a read. RememberMarked is RememberChoice for a line of
+// the file: it marks the ID, and leaves alone a choice made since the last
+// save (the newer one), and the table's changed flag. IsMarked tells whether
+// this read has named the ID already. ForgetUnmarked forgets every ID this
+// read did not name, except those with a choice not yet saved.
+void StartMarking();
+bool RememberMarked(const char* authId, const RememberedChoice& choice);
+bool IsMarked(const char* authId);
+void ForgetUnmarked();
+
+// Whether some choice was made since the last save.
+bool AnyUnsavedChoice();
+
+// After a save: every choice counts as saved and the table as unchanged.
+void MarkPlayerMemorySaved();
+
 // Frees the block at unload; the table is then empty and unchanged.
 void ReleasePlayerMemory();
 
@@ -75,9 +95,6 @@ void EachRememberedChoice(void (*visit)(void* context, const char* authId, const
 
 inline bool PlayerMemoryChanged() {
     return g_PlayerMemory.changed;
-}
-inline void MarkPlayerMemorySaved() {
-    g_PlayerMemory.changed = false;
 }
 inline uint32_t RememberedCount() {
     return g_PlayerMemory.count;

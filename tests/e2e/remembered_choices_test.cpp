@@ -273,6 +273,42 @@ TEST_F(RememberedChoices, APlayerInTheServerKeepsHisChoiceOverAnEditOfHisLine) {
     EXPECT_EQ(kHeader + kAlice + " on show\n" + kBob + " on hide\n", folder->Read(kPlayersFile));
 }
 
+TEST_F(RememberedChoices, AChoiceMadeSinceTheLastWriteOutlivesAnEditOfTheFile) {
+    Remembering s;
+    s.MapLoads();
+    s.Joins(1, kAlice);
+    s.MapLoads("de_aztec");
+    ASSERT_EQ(kHeader + kAlice + " on show\n", folder->Read(kPlayersFile));
+    s.server.Player(1).Says("hidebeam");
+    s.server.Leave(1);
+    // Another server on the install, or an admin, writes the file meanwhile.
+    ASSERT_TRUE(folder->Write(kPlayersFile, "emberline_players 1\n" + kAlice + " on show\n" + kBob + " off hide\n"));
+    s.MapLoads("de_inferno");
+    EXPECT_EQ(kHeader + kAlice + " on hide\n" + kBob + " off hide\n", folder->Read(kPlayersFile));
+}
+
+TEST_F(RememberedChoices, AFileGarbledWhileTheServerRunsForgetsNobody) {
+    Remembering s;
+    s.MapLoads();
+    s.Joins(1, kAlice);
+    s.Joins(2, kBob);
+    s.server.Player(2).Says("hidebeam");
+    s.server.Leave(1);
+    s.server.Leave(2);
+    s.MapLoads("de_aztec");
+    const std::string garbled = "emberline_players 1\n" + kAlice + " off hide\n" + kBob.substr(0, 9) + "\x7f";
+    ASSERT_TRUE(folder->Write(kPlayersFile, garbled));
+    s.MapLoads("de_inferno");
+    EXPECT_TRUE(s.server.logs().AlertContains(at_console, "line 3: garbled"));
+    s.Joins(1, kAlice);
+    s.Joins(2, kBob);
+    s.Frame();
+    EXPECT_EQ(1, s.BeamCount()) << "Bob's: Alice's good line was read, which took her permission";
+    EXPECT_FALSE(s.SeesLasers(2)) << "Bob's choice, read well before, is kept";
+    s.server.Quit();
+    EXPECT_EQ(garbled, folder->Read(kPlayersFile));
+}
+
 // What the folder holds before the server starts, what the console says
 // about it, and what Alice (the file names her "on hide") then sees.
 struct HostileCase {

@@ -161,6 +161,30 @@ TEST_F(PlayerFileTest, KeepsTheGoodLinesAndTellsEveryBadOneByItsNumber) {
     }
 }
 
+TEST_F(PlayerFileTest, AReadReplacesTheSavedChoicesButNotTheNewerOnes) {
+    for (const char* id : {"STEAM_0:0:1", "STEAM_0:0:2", "STEAM_0:0:3"})
+        ASSERT_TRUE(RememberChoice(id, RememberedChoice{true, true}));
+    MarkPlayerMemorySaved();
+    ASSERT_TRUE(RememberChoice("STEAM_0:0:2", RememberedChoice{false, false}));  // not saved yet
+    ASSERT_TRUE(RememberChoice("STEAM_0:0:4", RememberedChoice{true, false}));   // new
+    const std::string file = "emberline_players 1\nSTEAM_0:0:1 off show\nSTEAM_0:0:2 on show\n";
+    EXPECT_EQ(0u, ReadPlayerText(file.data(), static_cast<uint32_t>(file.size()), nullptr));
+    ForgetUnmarked();
+    // 3 is saved and no longer in the file: gone. 1 takes the file's line,
+    // 2 and 4 keep the choices made since the save.
+    EXPECT_EQ((std::vector<std::string>{"STEAM_0:0:4 on hide", "STEAM_0:0:1 off show", "STEAM_0:0:2 off hide"}),
+              TableLines());
+    EXPECT_TRUE(AnyUnsavedChoice());
+    MarkPlayerMemorySaved();
+    EXPECT_FALSE(AnyUnsavedChoice());
+
+    // Released entries are taken again, without disturbing the others.
+    ASSERT_TRUE(RememberChoice("STEAM_0:0:5", RememberedChoice{true, true}));
+    EXPECT_EQ(4u, RememberedCount());
+    EXPECT_TRUE(IsRemembered("STEAM_0:0:5"));
+    EXPECT_FALSE(IsRemembered("STEAM_0:0:3"));
+}
+
 TEST_F(PlayerFileTest, PastTheCapacityTheFirstLinesAreDropped) {
     std::string text = "emberline_players 1\n";
     const uint32_t lines = kPlayerMemoryCapacity + 3;
