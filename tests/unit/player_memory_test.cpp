@@ -133,71 +133,120 @@ TEST_F(PlayerMemoryTest, PastItsCapacityDropsTheIdSeenLongestAgo) {
 }
 
 // The plain rule: a list from the oldest to the newest, searched from end
-// to end, the front dropped when it is too long.
+// to end, the front dropped when it is too long; a read of a file marks
+// what it names and, after it, drops what it did not name unless a choice
+// made since the last save holds it.
 class PlainMemory {
 public:
     explicit PlainMemory(size_t capacity) : capacity_(capacity) {}
 
-    void Remember(const std::string& id, RememberedChoice choice) {
+    void Remember(const std::string& id, RememberedChoice choice, bool fromFile) {
+        Entry entry{id, choice, !fromFile, fromFile};
         auto found = where_.find(id);
-        if (found != where_.end())
+        if (found != where_.end()) {
+            entry = *found->second;
+            if (!(fromFile && entry.unsaved) && entry.choice != choice) {
+                entry.choice = choice;
+                entry.unsaved = entry.unsaved || !fromFile;
+            }
+            entry.marked = entry.marked || fromFile;
             order_.erase(found->second);
-        else if (order_.size() == capacity_) {
-            where_.erase(order_.front().first);
+        } else if (order_.size() == capacity_) {
+            where_.erase(order_.front().id);
             order_.pop_front();
         }
-        order_.emplace_back(id, choice);
+        order_.push_back(entry);
         where_[id] = std::prev(order_.end());
     }
-    std::vector<std::string> Ids() const {
-        std::vector<std::string> ids;
-        for (const auto& entry : order_)
-            ids.push_back(entry.first);
-        return ids;
+    void StartRead() {
+        for (Entry& e : order_)
+            e.marked = false;
     }
-    bool Recall(const std::string& id, RememberedChoice* choice) const {
-        auto found = where_.find(id);
-        if (found == where_.end())
-            return false;
-        *choice = found->second->second;
-        return true;
+    void ForgetUnmarked() {
+        for (auto it = order_.begin(); it != order_.end();) {
+            if (!it->marked && !it->unsaved) {
+                where_.erase(it->id);
+                it = order_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    void Saved() {
+        for (Entry& e : order_)
+            e.unsaved = false;
+    }
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> lines;
+        for (const Entry& e : order_)
+            lines.push_back(e.id + (e.choice.laserAllowed ? " on" : " off") + (e.choice.showLasers ? " show" : " hide"));
+        return lines;
     }
 
 private:
-    using Order = std::list<std::pair<std::string, RememberedChoice>>;
+    struct Entry {
+        std::string id;
+        RememberedChoice choice;
+        bool unsaved;
+        bool marked;
+    };
     size_t capacity_;
-    Order order_;
-    std::map<std::string, Order::iterator> where_;
+    std::list<Entry> order_;
+    std::map<std::string, std::list<Entry>::iterator> where_;
 };
 
-TEST_F(PlayerMemoryTest, AgreesWithAPlainListOverRandomVisits) {
-    // More IDs than the table holds, so that drops, returns and chains that
-    // lose a member in their middle all happen many times.
-    const uint32_t population = kPlayerMemoryCapacity + kPlayerMemoryCapacity / 2;
+std::vector<std::string> TableLines() {
+    std::vector<std::string> lines;
+    EachRememberedChoice(
+        [](void* context, const char* authId, const RememberedChoice& c) {
+            static_cast<std::vector<std::string>*>(context)->push_back(
+                std::string(authId) + (c.laserAllowed ? " on" : " off") + (c.showLasers ? " show" : " hide"));
+        },
+        &lines);
+    return lines;
+}
+
+TEST_F(PlayerMemoryTest, AgreesWithAPlainListOverRandomVisitsAndReads) {
+    // Fewer IDs than the table holds at first, then more, so that drops,
+    // returns, entries given up and taken again and chains that lose a
+    // member in their middle all happen many times.
     PlainMemory plain(kPlayerMemoryCapacity);
     std::mt19937 random(19);
-    std::uniform_int_distribution<uint32_t> pick(0, population - 1);
-    for (int visit = 0; visit < 300000; ++visit) {
-        const std::string id = SteamId(pick(random));
-        const RememberedChoice choice = {(random() & 1u) != 0, (random() & 2u) != 0};
-        ASSERT_TRUE(RememberChoice(id.c_str(), choice));
-        plain.Remember(id, choice);
-        if (visit % 1000 == 0) {
-            const std::string probe = SteamId(pick(random));
-            RememberedChoice mine = kOnShow;
-            RememberedChoice theirs = kOnShow;
-            ASSERT_EQ(plain.Recall(probe, &theirs), RecallChoice(probe.c_str(), &mine)) << probe;
-            ASSERT_EQ(theirs, mine) << probe;
+    for (const uint32_t population : {kPlayerMemoryCapacity / 8, kPlayerMemoryCapacity + kPlayerMemoryCapacity / 2}) {
+        SCOPED_TRACE(population);
+        std::uniform_int_distribution<uint32_t> pick(0, population - 1);
+        for (int round = 0; round < 6; ++round) {
+            // Players come and go ...
+            for (int visit = 0; visit < 30000; ++visit) {
+                const std::string id = SteamId(pick(random));
+                const RememberedChoice choice = {(random() & 1u) != 0, (random() & 2u) != 0};
+                ASSERT_TRUE(RememberChoice(id.c_str(), choice));
+                plain.Remember(id, choice, false);
+            }
+            if (round % 3 == 1) {
+                MarkPlayerMemorySaved();
+                plain.Saved();
+            }
+            // ... and a file names some of them.
+            StartMarking();
+            plain.StartRead();
+            for (int line = 0; line < 20000; ++line) {
+                const std::string id = SteamId(pick(random));
+                if (IsMarked(id.c_str()))
+                    continue;  // a duplicate line
+                const RememberedChoice choice = {(random() & 1u) != 0, (random() & 2u) != 0};
+                ASSERT_TRUE(RememberMarked(id.c_str(), choice));
+                plain.Remember(id, choice, true);
+            }
+            ForgetUnmarked();
+            plain.ForgetUnmarked();
+            ASSERT_EQ(plain.Lines(), TableLines()) << "round " << round;
+            ASSERT_EQ(plain.Lines().size(), RememberedCount());
         }
     }
-    EXPECT_EQ(plain.Ids(), IdsOldestFirst());
-    for (const std::string& id : plain.Ids()) {
-        RememberedChoice mine = kOnShow;
-        RememberedChoice theirs = kOffHide;
-        ASSERT_TRUE(plain.Recall(id, &theirs));
-        ASSERT_TRUE(RecallChoice(id.c_str(), &mine)) << id;
-        ASSERT_EQ(theirs, mine) << id;
-    }
+    // Every listed ID is found through its chain.
+    for (const std::string& line : plain.Lines())
+        ASSERT_TRUE(IsRemembered(line.substr(0, line.find(' ')).c_str())) << line;
 }
 
 }  // namespace
