@@ -89,13 +89,14 @@ def ini_seeds():
 
 VALVE, CSTRIKE, TFC, DOD, GEARBOX, NS = range(6)
 JOIN, BOT, PROXY, LEAVE, SWITCH, MESSAGE, UNENDED, FRAMES, PACK, CHAT, CVAR, STATE, MAP, INI, TOGGLE, RELOAD, \
-    THINK = range(17)
+    THINK, ADMIN = range(18)
 MODELS = ["gign", "terror", "leet", "arctic", "guerilla", "urban", "gsg9", "sas", "commander", "", "g",
           "ctf_blue", "opfor", "Arctic", "x", "gu"]
 CVARS = ["emberline_on", "emberline_beam", "emberline_dot", "emberline_beamsize", "emberline_dotsize",
          "emberline_enemysees", "emberline_allowsetoff", "emberline_show_own_beam", "emberline_show_own_dot",
          "emberline_fix_own_position", "emberline_debug", "emberline_hidingbeams", "emberline_showingbeams",
-         "emberline_version", "developer", "glowstreak_on", "glowstreak_beam", "glowstreak_dot"]
+         "emberline_version", "developer", "glowstreak_on", "glowstreak_beam", "glowstreak_dot",
+         "emberline_laser_default"]
 VALUES = ["0", "1", "-1", "nan", "-nan", "inf", "-inf", "1e39", "-1e39", "3.4e38", "2147483648", "-2147483649",
           "0.5", "0.99", "1.0", "", "1e-45", "%s%s%n%x", "  7  ", "2"]
 
@@ -225,6 +226,14 @@ def server_seeds():
           join(4, kind=PROXY) + join(5) + switch(1, 2) + switch(2, 2) + switch(3, 2) + switch(5, 2) + frames(6) +
           [LEAVE, 1] + [LEAVE, 3] + join(3) + [TOGGLE, 0x85] + switch(3, 2) + frames(4) + [TOGGLE, 0x00] +
           frames(4) + [THINK, 4] + pack(0, 2) + pack(33, 2, True))
+    # The admin's commands: the status, a player by userid and by name, all
+    # of them, a bot's view, a bad call, and joins at emberline_laser_default 0.
+    write("fuzz_server", "admin_steers_the_lasers",
+          header(CSTRIKE) + join(1) + join(2, "terror") + join(3, "sas", 2, BOT, 0) + switch(1, 5) +
+          switch(2, 5) + switch(3, 5) + frames(2) + [ADMIN, 0] +
+          [ADMIN, 1, 0, 1, 0, 1] + frames(2) + [ADMIN, 1, 100, 0, 0, 3] + [ADMIN, 1, 240, 0, 0, 1] +
+          [ADMIN, 1, 0, 2, 0, 3] + [ADMIN, 3] + text("Player1 laser") + [ADMIN, 2] + [LEAVE, 0] + join(1) +
+          switch(1, 5) + frames(2) + [ADMIN, 1, 240, 0, 0, 0] + frames(2) + [ADMIN, 0])
 
 
 # --- fuzz_players_file ----------------------------------------------------

@@ -44,7 +44,7 @@ const char* const kCvarNames[] = {
     "emberline_dotsize",    "emberline_enemysees",     "emberline_allowsetoff",  "emberline_show_own_beam",
     "emberline_show_own_dot", "emberline_fix_own_position", "emberline_debug",     "emberline_hidingbeams",
     "emberline_showingbeams", "emberline_version",     "developer",              "glowstreak_on",
-    "glowstreak_beam",      "glowstreak_dot",
+    "glowstreak_beam",      "glowstreak_dot",         "emberline_laser_default",
 };
 const char* const kCvarValues[] = {
     "0",    "1",    "-1",   "nan",  "-nan", "inf",         "-inf",        "1e39", "-1e39", "3.4e38",
@@ -230,12 +230,13 @@ enum Event {
     kToggle,
     kReload,
     kThink,
+    kAdmin,
     kEventCount
 };
 
 const char* const kEventNames[kEventCount] = {
     "join", "bot", "proxy", "leave", "switch", "message", "unended message", "frames", "pack",
-    "chat", "cvar", "player state", "map", "ini", "toggle", "reload", "think",
+    "chat", "cvar", "player state", "map", "ini", "toggle", "reload", "think", "admin",
 };
 
 // The engine records who calls it (and whose call made an engine error):
@@ -305,6 +306,9 @@ void ServerSession::Step() {
     case kThink:
         if (int index = ConnectedPlayer())
             server_->Think(index);
+        break;
+    case kAdmin:
+        Admin();
         break;
     default:
         break;
@@ -441,6 +445,47 @@ void ServerSession::Cvar() {
     case 0: server_->SetCvar(name, value); break;
     case 1: server_->Command(name + " \"" + value + "\""); break;
     default: server_->Command(in_.ShortText()); break;  // any console line
+    }
+}
+
+// The admin's commands, as rcon or an admin plug-in sends them: the table
+// of every player, and one player's laser or view steered, with names and
+// userids of the players in the server, of nobody, and of any text.
+void ServerSession::Admin() {
+    static const char* const kWho[] = {"@all", "@ALL", "#0", "#-1", "#99999999999", "#", "#1x", "Player1",
+                                       "player2", "\"\"", "\"two words\"", "a:b", "\"a;b\"", "@"};
+    static const char* const kWhat[] = {"laser on", "laser off", "view show", "view hide", "LASER OFF",
+                                        "laser", "view maybe", "", "laser on extra", "\"laser on\""};
+    const uint8_t how = in_.Byte();
+    switch (how % 4) {
+    case 0:
+        server_->Command("emberline_status");
+        break;
+    case 1: {
+        std::string who;
+        const uint8_t pick = in_.Byte();
+        if (pick < 96) {
+            const int index = ConnectedPlayer();
+            const int userid = index ? server_->engine().table().pfnGetPlayerUserId(server_->Entity(index)) : 0;
+            who = "#" + std::to_string(userid);
+        } else if (pick < 160) {
+            const int index = ConnectedPlayer();
+            who = "\"" + (index ? server_->engine().client(index).name : std::string()) + "\"";
+        } else if (pick < 240) {
+            who = kWho[in_.Below(Count(kWho))];
+        } else {
+            who = in_.ShortText();
+        }
+        const std::string what = in_.Byte() < 224 ? kWhat[in_.Below(Count(kWhat))] : in_.ShortText();
+        server_->Command("emberline_player " + who + " " + what);
+        break;
+    }
+    case 2:
+        server_->SetCvar("emberline_laser_default", (how & 0x80) ? "1" : "0");
+        break;
+    default:
+        server_->Command("emberline_player " + in_.ShortText());
+        break;
     }
 }
 

@@ -40,6 +40,7 @@ private:
     void ReloadIni();
     void GameToggle();
     void Reload();
+    void Admin();
 
     int PlayerIndex();
     int ConnectedPlayer();

@@ -221,6 +221,13 @@ char* Engine::InfoKeyBuffer(edict_t* e) {
     return emptyInfo_.data();
 }
 
+// --- cvar look-ups ---
+
+void Engine::WarnMissingCvar(const char* name) {
+    if (cvars_.GetFloat("developer") >= 1.0f && !cvars_.Find(name))
+        logs_.AddConsole(std::string("Warning: cvar \"") + (name ? name : "") + "\" does not exist\n");
+}
+
 // --- identities ---
 
 void Engine::GiveIdentity(int index, const std::string& requested) {

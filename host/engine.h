@@ -218,6 +218,18 @@ public:
     bool info_missing_is_null() const { return infoMissingNull_; }
     void set_info_missing_is_null(bool on) { infoMissingNull_ = on; }
 
+    // --- cvar look-ups ---
+    // Like a Xash3D FWGS engine: while "developer" is at least 1, every
+    // look-up of a cvar that does not exist (pfnCVarGetPointer,
+    // pfnCVarGetFloat, pfnCVarGetString) prints a warning line on the
+    // console (the wording is the host's own). Off by default.
+    void set_warn_missing_cvars(bool on) { warnMissingCvars_ = on; }
+    // The warning for a look-up of `name`, when it applies.
+    void WarnIfMissingCvar(const char* name) {
+        if (warnMissingCvars_)
+            WarnMissingCvar(name);
+    }
+
     // --- identities ---
     // Gives a new connection in client slot `index` its userid (the next of
     // this server's count) and auth ID (`requested` for a human when not
@@ -247,6 +259,7 @@ public:
     bool ExtraSlotsIntact() const;
 
 private:
+    void WarnMissingCvar(const char* name);
     void RecordUnloadedRead(const char* text, const std::string& what);
     void RecordStaleString(string_t s, const std::string& what);
     void BuildTable();
@@ -284,6 +297,7 @@ private:
     UserMessage building_;
     std::vector<UserMessage> sent_;
 
+    bool warnMissingCvars_ = false;
     int nextUserId_ = 1;
     int steamIdsGiven_ = 0;
     char authIdAnswer_[64] = {};

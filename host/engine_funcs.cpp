@@ -170,11 +170,13 @@ void CVarRegister(cvar_t* cvar) {
 
 float CVarGetFloat(const char* name) {
     TICK(pfnCVarGetFloat);
+    eng.WarnIfMissingCvar(name);
     return eng.cvars().GetFloat(name);
 }
 
 const char* CVarGetString(const char* name) {
     TICK(pfnCVarGetString);
+    eng.WarnIfMissingCvar(name);
     return eng.cvars().GetString(name);
 }
 
@@ -192,6 +194,7 @@ void CVarSetString(const char* name, const char* value) {
 
 cvar_t* CVarGetPointer(const char* name) {
     TICK(pfnCVarGetPointer);
+    eng.WarnIfMissingCvar(name);
     return eng.cvars().Find(name);
 }
 

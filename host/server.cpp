@@ -23,6 +23,7 @@ Server::Server(const ServerOptions& options)
         engine_.set_edict_limit(options.numEdicts);
     engine_.globals().deathmatch = options.deathmatch;
     engine_.cvars().Set("sv_lan", options.lan ? "1" : "0");
+    engine_.set_warn_missing_cvars(options.xash3d);
     metamod_.set_interface_version(options.interfaceVersion);
     metamod_.set_wide_engine_table(options.wideEngineTable);
 }

@@ -36,6 +36,7 @@ struct ServerOptions {
     bool wideEngineTable = false;   // hand over 159 slots with sentinels
     int numEdicts = 0;              // -num_edicts; 0: the engine's default
     bool lan = false;               // sv_lan 1: every human is "STEAM_ID_LAN"
+    bool xash3d = false;            // a Xash3D FWGS engine's cvar warnings
 
 
     ServerOptions& GameDir(std::string v) { gameDir = std::move(v); return *this; }
@@ -47,6 +48,7 @@ struct ServerOptions {
     ServerOptions& WideEngineTable(bool v = true) { wideEngineTable = v; return *this; }
     ServerOptions& NumEdicts(int v) { numEdicts = v; return *this; }
     ServerOptions& Lan(bool v = true) { lan = v; return *this; }
+    ServerOptions& Xash3D(bool v = true) { xash3d = v; return *this; }
 };
 
 // How a bot reaches the plug-in.

@@ -169,3 +169,12 @@ struct enginefuncs_t {
 constexpr int ENGINE_INTERFACE_VERSION = 138;
 constexpr int kEngineFuncCount = 157;
 static_assert(sizeof(enginefuncs_t) == kEngineFuncCount * sizeof(void*), "enginefuncs_t has 157 slots");
+
+// Where the 32-bit engine keeps the slots the console commands use (0-based,
+// in pointers): a slot added or dropped above them would shift them.
+static_assert(sizeof(void*) != 4 || offsetof(enginefuncs_t, pfnCmd_Args) == 82 * 4, "pfnCmd_Args slot");
+static_assert(sizeof(void*) != 4 || offsetof(enginefuncs_t, pfnCmd_Argv) == 83 * 4, "pfnCmd_Argv slot");
+static_assert(sizeof(void*) != 4 || offsetof(enginefuncs_t, pfnCmd_Argc) == 84 * 4, "pfnCmd_Argc slot");
+static_assert(sizeof(void*) != 4 || offsetof(enginefuncs_t, pfnGetPlayerUserId) == 113 * 4, "pfnGetPlayerUserId slot");
+static_assert(sizeof(void*) != 4 || offsetof(enginefuncs_t, pfnAddServerCommand) == 140 * 4, "pfnAddServerCommand slot");
+static_assert(sizeof(void*) != 4 || offsetof(enginefuncs_t, pfnGetPlayerAuthId) == 143 * 4, "pfnGetPlayerAuthId slot");

@@ -14,4 +14,12 @@ void ResetConfigState() {
     ResetSettingsToStartValues();
     g_AmmoIdIsFlag = false;
     ResetPlayerFileState();
+    FindForeignLaserCvars();
+}
+
+void StartConfigMap() {
+    FindForeignLaserCvars();
+    LoadWeaponProfiles();
+    // Before the players join again.
+    SyncPlayerFile();
 }

@@ -6,21 +6,28 @@
 #include "config/player_file_sync.h"
 #include "config/player_memory.h"
 #include "config/settings.h"
+#include "config/switch_poll.h"
 #include "config/weapon_profiles.h"
 #include "platform/saved_globals.h"
 
 // At attach: the cvars, in table order, then the two server commands.
 void RegisterConfigWithEngine();
 
-// At attach: the snapshot's start values, g_AmmoIdIsFlag off and no players
-// file bound. (The profiles are loaded at every map start.)
+// At attach: the snapshot's start values, g_AmmoIdIsFlag off, no players
+// file bound, and the other laser plug-in's cvars looked up. (The profiles
+// are loaded, the cvars looked up again and the players file read when it
+// changed, at every map start: StartConfigMap.)
 void ResetConfigState();
+
+// At every map start, after the lasers' part.
+void StartConfigMap();
 
 struct SavedConfigState : SavedGlobals<SavedConfigState> {
     LaserSettings settings;
     cvar_t cvars[kCvarCount + 1];
     WeaponProfile profiles[kWeaponProfileCount];
     bool ammoIdIsFlag;
+    bool foreignLaserCvarFound[kForeignLaserCvarCount];
     PlayerMemory playerMemory;
     PlayerFileState playerFile;
 
@@ -30,6 +37,7 @@ struct SavedConfigState : SavedGlobals<SavedConfigState> {
         copy(s.cvars, g_Cvars);
         copy(s.profiles, g_WeaponProfiles);
         copy(s.ammoIdIsFlag, g_AmmoIdIsFlag);
+        copy(s.foreignLaserCvarFound, g_ForeignLaserCvarFound);
         copy(s.playerMemory, g_PlayerMemory);
         copy(s.playerFile, g_PlayerFile);
     }

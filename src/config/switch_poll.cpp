@@ -3,17 +3,21 @@
 #include "config/settings.h"
 #include "platform/platform.h"
 
+bool g_ForeignLaserCvarFound[kForeignLaserCvarCount] = {};
+
 namespace {
 
 // Another laser plug-in that may run beside this one; two sets of lasers on
 // one server would draw every laser twice.
-constexpr const char* kForeignLaserCvars[] = {"glowstreak_on", "glowstreak_beam",
-                                               "glowstreak_dot"};
+constexpr const char* kForeignLaserCvars[kForeignLaserCvarCount] = {"glowstreak_on", "glowstreak_beam",
+                                                                     "glowstreak_dot"};
 
+// Only the cvars found at the last look-up are set: asking for a missing one
+// at every poll is what some engines warn about on every call.
 void SwitchOffForeignLasers() {
-    for (const char* name : kForeignLaserCvars)
-        if (g_engfuncs.pfnCVarGetPointer(name) != nullptr)
-            g_engfuncs.pfnCVarSetString(name, "0");
+    for (int i = 0; i < kForeignLaserCvarCount; ++i)
+        if (g_ForeignLaserCvarFound[i])
+            g_engfuncs.pfnCVarSetString(kForeignLaserCvars[i], "0");
 }
 
 bool ReadSwitch(const char* name) {
@@ -40,6 +44,11 @@ void ReadSwitches() {
 }
 
 }  // namespace
+
+void FindForeignLaserCvars() {
+    for (int i = 0; i < kForeignLaserCvarCount; ++i)
+        g_ForeignLaserCvarFound[i] = g_engfuncs.pfnCVarGetPointer(kForeignLaserCvars[i]) != nullptr;
+}
 
 void PollSwitches() {
     SwitchOffForeignLasers();

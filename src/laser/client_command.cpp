@@ -9,6 +9,7 @@
 #include "platform/hooks.h"
 #include "platform/log.h"
 #include "platform/platform.h"
+#include "platform/utf8.h"
 
 int32_t g_TextMsgId = 0;
 
@@ -25,44 +26,6 @@ constexpr unsigned kToggleLength = 8;
 // gets the rest.
 constexpr size_t kMaxUserMessageData = 192;
 constexpr size_t kMaxReplyText = kMaxUserMessageData - 1 /* destination byte */ - 1 /* terminator */;
-
-// The length of a UTF-8 sequence that starts with this byte, 0 when no
-// sequence starts with it (a continuation byte, or a byte UTF-8 never uses).
-size_t SequenceLength(unsigned char lead) {
-    if (lead < 0x80)
-        return 1;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return 2;
-    if (lead >= 0xE0 && lead <= 0xEF)
-        return 3;
-    if (lead >= 0xF0 && lead <= 0xF4)
-        return 4;
-    return 0;
-}
-
-// How many bytes of `text` to keep so that at most `limit` remain and no
-// UTF-8 character is split: a character that would not fit whole is left out
-// with everything after it. A character here is a lead byte with as many
-// continuation bytes as it announces. Bytes that form no such sequence (a
-// stray continuation byte, a lead byte short of its continuation bytes, a
-// byte UTF-8 never uses) are no character a client could draw anyway; each
-// counts as a unit of one byte and may be cut after, so a text that is not
-// UTF-8 at all is cut at the limit as plain bytes are.
-size_t FitUtf8(const char* text, size_t limit) {
-    size_t kept = 0;
-    while (text[kept] != '\0') {
-        const size_t length = SequenceLength(static_cast<unsigned char>(text[kept]));
-        size_t whole = length;
-        for (size_t i = 1; i < length && whole != 0; ++i)
-            if ((static_cast<unsigned char>(text[kept + i]) & 0xC0) != 0x80)
-                whole = 0;  // broken off early: the terminator stops here too
-        const size_t step = whole != 0 ? whole : 1;
-        if (kept + step > limit)
-            break;
-        kept += step;
-    }
-    return kept;
-}
 
 }  // namespace
 

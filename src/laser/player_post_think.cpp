@@ -27,9 +27,11 @@ void PlayerPostThink(edict_t* entity) {
 void PlayerSlot::UpdateLaser() {
     hookResult = MRES_IGNORED;
 
-    // A player without permission holds no entity, so the packing never
-    // meets a laser of his.
-    if (!laserAllowed || !IsAlive() || weaponId < 0 || weaponId > kMaxWeaponId ||
+    // Only the hook calls this, for an active slot (an inactive one has no
+    // entity either), so the permission takes the place of IsAlive's test
+    // of `active` and the frame costs what it did. A player without
+    // permission holds no entity, so the packing never meets a laser of his.
+    if (!laserAllowed || IsMissingEntity(edict) || !IsAliveEntity() || weaponId < 0 || weaponId > kMaxWeaponId ||
         !g_WeaponProfiles[weaponId].enabled) {
         beam.Destroy();
         dot.Destroy();

@@ -3,6 +3,7 @@
 
 #include "config/config_state.h"
 #include "config/player_file_sync.h"
+#include "laser/admin_commands.h"
 #include "laser/laser_state.h"
 #include "mods/mod_select.h"
 #include "platform/log.h"
@@ -20,6 +21,7 @@ void InitPlugin() {
     META_LOG(EMBERLINE_BUILD_STAMP);
 
     RegisterConfigWithEngine();
+    RegisterLaserCommands();
     ResetConfigState();
     ResetLaserState();
     SelectModHandler();

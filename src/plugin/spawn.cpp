@@ -1,9 +1,8 @@
 // The Spawn hook: the world entity's spawn starts the map, once per map:
 // the lasers' part (sprites, empty slots, a poll on the first frame), then
-// the profiles, then the players file when it changed (before the players
-// join again).
-#include "config/player_file_sync.h"
-#include "config/weapon_profiles.h"
+// config's (the other laser plug-in's cvars looked up, the profiles, the
+// players file when it changed).
+#include "config/config_state.h"
 #include "laser/laser_state.h"
 #include "platform/hooks.h"
 #include "platform/platform.h"
@@ -11,8 +10,7 @@
 
 void StartMap() {
     StartLaserMap();
-    LoadWeaponProfiles();
-    SyncPlayerFile();
+    StartConfigMap();
 }
 
 int Spawn(edict_t* entity) {

@@ -74,12 +74,14 @@ TEST(Attach, ShowIniPrintsTheProfilesOfTheMap) {
     s.server.Command("emberline_show_ini");
     const std::vector<std::string> expected = {
         "Currently loaded weapon data:",
-        "      id |      cR |      cG |      cB |      oR |      oU |      oF |      wi |      at\n",
-        "       5       255         0         0        10        -4        14         4        -1\n",
-        "       7         0       255         0         0         0        14         6         1\n",
+        "      id |      cR |      cG |      cB |      oR |      oU |      oF |      wi |      at",
+        "       5       255         0         0        10        -4        14         4        -1",
+        "       7         0       255         0         0         0        14         6         1",
         "--EOL--",
     };
     EXPECT_EQ(s.server.logs().metamod(LogChannel::kConsole), expected);
+    // Metamod ends each line itself: the admin reads no blank lines.
+    EXPECT_EQ(s.server.logs().console_lines(), expected);
 }
 
 TEST(Attach, ReloadIniGivesANewlyConfiguredWeaponItsLaserInTheNextFrame) {
@@ -400,6 +402,39 @@ TEST_F(SwitchPoll, LasersOffRemovesEverythingAndPollsEveryFrameUntilOn) {
         EXPECT_TRUE(s.ShowsLaser(1));
         EXPECT_TRUE(s.ShowsLaser(2));
     }
+}
+
+// Xash3D servers in developer mode warn of every look-up of a cvar that does
+// not exist: the other laser plug-in's cvars are looked up at map start, not
+// at every poll (every frame while beam and dot are both off).
+TEST(SwitchPollLookUps, TheOtherPluginsCvarsAreLookedUpAtMapStartAndALaterPluginIsCaughtAtTheNext) {
+    ScenarioServer s("cstrike", std::string(), host::ServerOptions().Xash3D());
+    s.server.Command("developer 1");
+    auto warnings = [&s] {
+        int n = 0;
+        for (const std::string& line : s.server.logs().console_lines())
+            n += line.find("glowstreak_") != std::string::npos ? 1 : 0;
+        return n;
+    };
+    s.MapLoads();
+    s.JoinsWithLaser(1);
+    EXPECT_EQ(warnings(), 3) << "one look-up of each at the map start";
+    s.server.Command("emberline_beam 0");
+    s.server.Command("emberline_dot 0");
+    s.server.RunFor(10.0f);
+    EXPECT_EQ(warnings(), 3) << "none at the polls";
+
+    // Another laser plug-in loads during the map: left alone until the next.
+    s.server.SetCvar("glowstreak_on", "1");
+    s.server.RunFor(1.0f);
+    EXPECT_STREQ(s.server.cvars().GetString("glowstreak_on"), "1");
+    s.MapLoads();
+    s.server.RunFrame();
+    EXPECT_STREQ(s.server.cvars().GetString("glowstreak_on"), "0");
+    EXPECT_EQ(warnings(), 5) << "the two still missing, once more";
+    s.server.SetCvar("glowstreak_on", "1");
+    s.server.RunFrame();
+    EXPECT_STREQ(s.server.cvars().GetString("glowstreak_on"), "0") << "set back at every poll";
 }
 
 // No entity of the plug-in outlives its owner: after every poll, every beam

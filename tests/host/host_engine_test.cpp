@@ -94,6 +94,33 @@ TEST(HostCvars, APluginsCvarIsMetamodsCopyAndItsOwnRecordStaysAsRegistered) {
     EXPECT_STREQ(eng.pfnCVarGetString("no_such_cvar"), "");
 }
 
+TEST(HostCvars, AXashEngineInDeveloperModeWarnsOfEveryLookUpOfAMissingCvar) {
+    const enginefuncs_t* eng = nullptr;
+    auto warnings = [](Server& server) {
+        int n = 0;
+        for (const std::string& line : server.logs().console_lines())
+            n += line.find("no_such_cvar") != std::string::npos ? 1 : 0;
+        return n;
+    };
+    Server goldsrc;
+    goldsrc.Command("developer 1");
+    eng = &goldsrc.engine().table();
+    eng->pfnCVarGetPointer("no_such_cvar");
+    EXPECT_EQ(warnings(goldsrc), 0);
+
+    Server xash(host::ServerOptions().Xash3D());
+    eng = &xash.engine().table();
+    eng->pfnCVarGetPointer("no_such_cvar");
+    EXPECT_EQ(warnings(xash), 0) << "only in developer mode";
+    xash.Command("developer 1");
+    eng->pfnCVarGetPointer("no_such_cvar");
+    eng->pfnCVarGetFloat("no_such_cvar");
+    eng->pfnCVarGetString("no_such_cvar");
+    eng->pfnCVarGetPointer("developer");
+    EXPECT_EQ(warnings(xash), 3);
+    EXPECT_EQ(xash.logs().console_lines().size(), 3u);
+}
+
 TEST(HostCvars, TheEngineLinksTheGamesOwnRecord) {
     Server server;
     static cvar_t gameCvar = {"mp_friendlyfire", "0", 0, 0.0f, nullptr};

@@ -199,7 +199,7 @@ TEST(ScenarioParser, TakesWindowsLineEndsAndAByteOrderMark) {
 }
 
 TEST(ScenarioParser, ShippedScenariosParse) {
-    for (const char* name : {"cs_glass_match.scn", "tfc_alliances.scn", "dm_bots.scn"}) {
+    for (const char* name : {"cs_glass_match.scn", "tfc_alliances.scn", "dm_bots.scn", "cs_vip_lasers.scn"}) {
         sim::ParseResult r = sim::ParseScenarioFile(std::string(EMBERLINE_SOURCE_DIR) + "/scenarios/" + name);
         EXPECT_TRUE(r.ok) << r.error;
     }

@@ -1,4 +1,4 @@
-// The three shipped scenarios run against the built plug-in and give the
+// The shipped scenarios run against the built plug-in and give the
 // numbers their comments promise: the team rule, the chat toggle, the own
 // dot's re-aim, alliances, map changes, and an owner for every laser.
 #include <gtest/gtest.h>
@@ -127,6 +127,24 @@ TEST_F(ShippedScenario, DeathmatchHasNoTeamRuleAndFollowsTheOwnLaserSwitches) {
     EXPECT_EQ(At(r, 9, 1)->sent, 5);
     EXPECT_EQ(At(r, 9, 1)->reaimed, 0);
     ExpectOneBeamAndDotEach(r.picture, {1, 2, 3, 4, 5});
+}
+
+TEST_F(ShippedScenario, VipLasersShowOnlyForThePlayersTheAdminTurnsOn) {
+    sim::RunResult r = RunShipped("cs_vip_lasers.scn");
+    Check(r);
+    // Alice and Carl turned on: Bob gets both their lasers, each VIP the
+    // other's and his own dot; no laser of Bob or the bot exists.
+    for (int second : {1, 4, 6, 8}) {
+        EXPECT_EQ(At(r, second, 1)->sent, 3) << second;
+        EXPECT_EQ(At(r, second, 2)->sent, 4) << second;
+        EXPECT_EQ(At(r, second, 3)->sent, 3) << second;
+    }
+    for (int viewer : {1, 2, 3})
+        EXPECT_EQ(At(r, 9, viewer)->sent, 5) << "Bob turned on at 8 s, viewer " << viewer;
+    ExpectOneBeamAndDotEach(r.picture, {1, 3});
+    ASSERT_FALSE(r.picture.panels.empty());
+    for (const sim::Laser& l : r.picture.panels[0].lasers)
+        EXPECT_TRUE(l.owner == 1 || l.owner == 3) << "a laser of player " << l.owner;
 }
 
 TEST(ShippedScenarioPicture, IsSelfContainedWithOnePanelPerChosenViewer) {

@@ -14,7 +14,7 @@ class ProfileCommands : public ProfileFixture {};
 
 const char* const kTitle = "Currently loaded weapon data:";
 const char* const kHeader =
-    "      id |      cR |      cG |      cB |      oR |      oU |      oF |      wi |      at\n";
+    "      id |      cR |      cG |      cB |      oR |      oU |      oF |      wi |      at";
 const char* const kEnd = "--EOL--";
 
 TEST_F(ProfileCommands, ShowListsEnabledWeaponsOnly) {
@@ -29,8 +29,8 @@ TEST_F(ProfileCommands, ShowListsEnabledWeaponsOnly) {
     const std::vector<std::string> expected = {
         kTitle,
         kHeader,
-        "       3         1       255         0         6        -4        22         2        -1\n",
-        "      30       255       128         0  -123456789         0        14        12         2\n",
+        "       3         1       255         0         6        -4        22         2        -1",
+        "      30       255       128         0  -123456789         0        14        12         2",
         kEnd,
     };
     EXPECT_EQ(expected, Console());
@@ -59,7 +59,7 @@ TEST_F(ProfileCommands, ShowPrintsColoursAsStoredEvenWhenOutOfRange) {
     Console().clear();
     ShowIniCommand();
     ASSERT_EQ(4u, Console().size());
-    EXPECT_EQ("       0       300  2147483647         1         0         0        14         1        -1\n",
+    EXPECT_EQ("       0       300  2147483647         1         0         0        14         1        -1",
               Console()[2]);
 }
 

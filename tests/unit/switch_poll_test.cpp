@@ -180,6 +180,7 @@ TEST_F(SwitchPollTest, ActivePlayersKeepTheirEffectsWhileEverythingIsOn) {
 TEST_F(SwitchPollTest, OtherLaserPluginsCvarsAreSwitchedOffWhenTheyExist) {
     engine.SetCvar("glowstreak_on", "1");
     engine.SetCvar("glowstreak_dot", "1");
+    FindForeignLaserCvars();  // as at attach and map start
 
     StartFrame();
 
@@ -188,11 +189,19 @@ TEST_F(SwitchPollTest, OtherLaserPluginsCvarsAreSwitchedOffWhenTheyExist) {
     EXPECT_EQ(engine.cvars.count("glowstreak_beam"), 0u);  // nothing created
     EXPECT_EQ(engine.CountCalls("CVarSetString glowstreak_beam"), 0);
 
-    // Set back at every poll.
+    // Set back at every poll, without looking any of them up again.
     engine.SetCvar("glowstreak_on", "1");
+    engine.SetCvar("glowstreak_beam", "1");  // its plug-in loaded after the look-up
+    engine.calls.clear();
     engine.globals.time = 11.0f;
     StartFrame();
     EXPECT_EQ(engine.cvars["glowstreak_on"].value, "0");
+    EXPECT_EQ(engine.CountCalls("CVarGetPointer"), 0);
+    EXPECT_EQ(engine.cvars["glowstreak_beam"].value, "1") << "caught at the next look-up only";
+    FindForeignLaserCvars();
+    engine.globals.time = 12.0f;
+    StartFrame();
+    EXPECT_EQ(engine.cvars["glowstreak_beam"].value, "0");
 }
 
 TEST_F(SwitchPollTest, NothingIsPolledOutsideMultiplayer) {
