@@ -188,6 +188,23 @@ TEST_F(RememberedChoices, ARememberedPermissionComesAfterTheJoinsDefault) {
     EXPECT_TRUE(s.server.WasSent(1, s.server.EntitiesOfClass("beam").front())) << "she still sees lasers";
 }
 
+TEST_F(RememberedChoices, AnAdminsSwitchOfAPlayersLaserIsRememberedAtHisReturn) {
+    Remembering s;
+    s.MapLoads();
+    s.Joins(1, kAlice, "Alice");
+    s.Joins(2, kBob, "Bob");
+    s.server.Command("emberline_player Bob laser off");
+    s.server.Command("emberline_player Alice view hide");
+    s.server.Leave(2);
+    s.server.Leave(1);
+    s.Joins(1, kBob, "Bob");
+    s.Joins(2, kAlice, "Alice");
+    s.Frame();
+    EXPECT_EQ(1, s.BeamCount()) << "Alice's";
+    EXPECT_TRUE(s.SeesLasers(1));
+    EXPECT_FALSE(s.SeesLasers(2));
+}
+
 TEST_F(RememberedChoices, SurviveARestartOfTheServer) {
     {
         Remembering first;
