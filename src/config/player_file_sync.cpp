@@ -20,7 +20,6 @@ constexpr uint32_t kBadLinesShown = 20;
 
 enum Problem : uint8_t {
     kNoProblem,
-    kRefusedName,
     kLink,
     kNotPlain,
     kTooLarge,
