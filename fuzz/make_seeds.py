@@ -2,7 +2,8 @@
 """Writes the seed corpora of the fuzz targets (fuzz/corpus/<target>/).
 
 Each seed is one meaningful scenario in the byte format the target decodes
-(fuzz_ini_store.cpp; ServerSession in server_events.cpp). Run it again after
+(fuzz_ini_store.cpp; ServerSession in server_events.cpp; fuzz_players_file.cpp
+takes the file's text as it is). Run it again after
 changing a format; inputs found by fuzzing are added next to these by hand,
 or rewritten here when the format changes (as nan_coordinate_in_a_message and
 detach_on_a_single_player_map were).
@@ -235,6 +236,19 @@ def server_seeds():
           switch(1, 5) + frames(2) + [ADMIN, 1, 240, 0, 0, 0] + frames(2) + [ADMIN, 0])
 
 
+# --- fuzz_players_file ----------------------------------------------------
+
+def players_seeds():
+    write("fuzz_players_file", "two_players",
+          b"emberline_players 1\n"
+          b"# auth ID, laser on|off, view show|hide; the player seen longest ago first\n"
+          b"STEAM_0:1:2345678 on show\nSTEAM_0:0:8765432 off hide\n")
+    write("fuzz_players_file", "bad_lines",
+          b"emberline_players 1\r\nSTEAM_0:1:1 on\r\nBOT off hide\nSTEAM_0:1:2 on show\n"
+          b"STEAM_0:1:2 off hide\n  \t# note\n" + b"x" * 200 + b"\nemberline_players 2\nSTEAM_0:1:3 on show\n")
+
+
 if __name__ == "__main__":
     ini_seeds()
     server_seeds()
+    players_seeds()

@@ -9,7 +9,7 @@
 # is copied into fuzz/corpus/<target> by hand.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-target=${1:?usage: fuzz-long.sh fuzz_ini_store|fuzz_server SECONDS [libFuzzer options...]}
+target=${1:?usage: fuzz-long.sh fuzz_ini_store|fuzz_players_file|fuzz_server SECONDS [libFuzzer options...]}
 seconds=${2:?usage: fuzz-long.sh TARGET SECONDS [libFuzzer options...]}
 shift 2
 cmake -S . -B build/fuzz -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-linux-i386-clang.cmake \

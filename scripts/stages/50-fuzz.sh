@@ -9,9 +9,9 @@ seconds=${EMBERLINE_FUZZ_SECONDS:-20}
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build/fuzz -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-linux-i386-clang.cmake \
   -DEMBERLINE_FUZZ=ON -DEMBERLINE_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build/fuzz -j "$jobs" --target fuzz_ini_store fuzz_server
+cmake --build build/fuzz -j "$jobs" --target fuzz_ini_store fuzz_players_file fuzz_server
 mkdir -p build/fuzz/artifacts
-for target in fuzz_ini_store fuzz_server; do
+for target in fuzz_ini_store fuzz_players_file fuzz_server; do
   # New inputs go to a scratch folder: the committed corpus stays as it is.
   scratch=$(mktemp -d)
   echo "-- $target: ${seconds}s"

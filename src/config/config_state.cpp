@@ -13,10 +13,13 @@ void RegisterConfigWithEngine() {
 void ResetConfigState() {
     ResetSettingsToStartValues();
     g_AmmoIdIsFlag = false;
+    ResetPlayerFileState();
     FindForeignLaserCvars();
 }
 
 void StartConfigMap() {
     FindForeignLaserCvars();
     LoadWeaponProfiles();
+    // Before the players join again.
+    SyncPlayerFile();
 }

@@ -27,13 +27,13 @@
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #endif
 
 #include "config/ini_records.h"
+#include "platform/file_status.h"
 
 namespace {
 
@@ -116,40 +116,6 @@ void IniDeleteWorkCopy(FILE* file, const char* /*name*/) {
 }
 
 #else
-
-#if defined(__linux__) && defined(__i386__)
-// glibc 2.33 made fstat and lstat symbols of their own, which the older glibc
-// of many servers lacks. On 32-bit x86 glibc's struct stat64 is the kernel's
-// own layout, so the two system calls fill it directly, with no glibc symbol
-// beyond syscall itself.
-namespace {
-
-using FileStatus = struct stat64;
-
-int StatusOf(int fd, FileStatus* status) {
-    return static_cast<int>(syscall(SYS_fstat64, fd, status));
-}
-
-int LinkStatusOf(const char* name, FileStatus* status) {
-    return static_cast<int>(syscall(SYS_lstat64, name, status));
-}
-
-}  // namespace
-#else
-namespace {
-
-using FileStatus = struct stat;
-
-int StatusOf(int fd, FileStatus* status) {
-    return fstat(fd, status);
-}
-
-int LinkStatusOf(const char* name, FileStatus* status) {
-    return lstat(name, status);
-}
-
-}  // namespace
-#endif
 
 namespace {
 

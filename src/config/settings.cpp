@@ -27,6 +27,8 @@ cvar_t g_Cvars[kCvarCount + 1] = {
     {cvarname::kShowingBeams, "Showing emberlines", kFlagsText, 0.0f, nullptr},
     {cvarname::kVersion, EMBERLINE_VERSION, kFlagsVersion, 0.0f, nullptr},
     {cvarname::kLaserDefault, "1", kFlagsPlain, 0.0f, nullptr},
+    {cvarname::kRemember, "0", kFlagsPlain, 0.0f, nullptr},
+    {cvarname::kPlayersFile, "addons/emberline/emberline_players.txt", kFlagsText, 0.0f, nullptr},
     {nullptr, nullptr, 0, 0.0f, nullptr},
 };
 

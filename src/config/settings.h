@@ -26,7 +26,7 @@ extern EMB_INTERNAL LaserSettings g_Settings;
 
 // The records followed by an all-zero record that ends the table. New cvars
 // go after emberline_version, so the first 14 keep their order.
-constexpr int kCvarCount = 15;
+constexpr int kCvarCount = 17;
 extern cvar_t g_Cvars[kCvarCount + 1];
 
 // Cvar names, shared by the table, the poll and the chat replies.
@@ -48,6 +48,8 @@ constexpr const char* kVersion = "emberline_version";
 // Whether a player may show a laser when he joins; read at each join, not at
 // the poll.
 constexpr const char* kLaserDefault = "emberline_laser_default";
+constexpr const char* kRemember = "emberline_remember";
+constexpr const char* kPlayersFile = "emberline_players_file";
 }  // namespace cvarname
 
 // A switch is on when its value, truncated toward zero, is greater than 0.

@@ -1,4 +1,5 @@
 #include "laser/player_slot.h"
+#include "laser/remembered_choices.h"
 #include "platform/hooks.h"
 #include "platform/platform.h"
 
@@ -9,6 +10,7 @@ void ClientPutInServer(edict_t* entity) {
     }
     PlayerSlot* slot = GetPlayerSlot(entity);
     slot->PutInServer(entity);
+    ApplyRememberedChoice(*slot);
     SetMetaResult(static_cast<META_RES>(slot->hookResult));
 }
 
@@ -16,6 +18,7 @@ void ClientDisconnect(edict_t* entity) {
     PlayerSlot* slot = ActiveSlotForHook(IsMultiplayer(), entity);
     if (slot == nullptr)
         return;
+    RecordChoice(*slot);
     slot->Disconnect();
     SetMetaResult(static_cast<META_RES>(slot->hookResult));
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "laser/remembered_choices.h"
 #include "mods/mod_rule_classes.h"
 #include "mods/mod_select.h"
 #include "platform/hooks.h"
@@ -82,6 +83,9 @@ void ServerDeactivate() {
         SetMetaResult(MRES_IGNORED);
         return;
     }
+    // The players are still in the server: their choices are recorded
+    // before the next map's joins would reset them.
+    RememberPlayersAndSave();
     ReplaceModHandler(CreateModHandler(g_ModId));
     g_CtfMode = false;
     g_TfDetectEntity = nullptr;

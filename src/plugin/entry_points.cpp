@@ -2,7 +2,9 @@
 // their tables, negotiate versions and attach or detach the plug-in.
 #include <cstring>
 
+#include "config/player_memory.h"
 #include "laser/player_slot.h"
+#include "laser/remembered_choices.h"
 #include "mods/mod_select.h"
 #include "platform/log.h"
 #include "platform/platform.h"
@@ -123,6 +125,8 @@ EMB_DLLEXPORT int Meta_Detach(PLUG_LOADTIME now, PL_UNLOAD_REASON reason) {
         META_ERROR("Can't unload plugin right now");
         return 0;
     }
+    RememberPlayersAndSave();
+    ReleasePlayerMemory();
     // The effect entities carry class and model names that point into this
     // library; Metamod unloads it right after detach, so they must go first.
     DestroyAllEffects();

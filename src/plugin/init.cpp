@@ -2,6 +2,7 @@
 #include "plugin/init.h"
 
 #include "config/config_state.h"
+#include "config/player_file_sync.h"
 #include "laser/admin_commands.h"
 #include "laser/laser_state.h"
 #include "mods/mod_select.h"
@@ -24,4 +25,6 @@ void InitPlugin() {
     ResetConfigState();
     ResetLaserState();
     SelectModHandler();
+    // After the mod's game directory is known: the file lies in its folder.
+    SyncPlayerFile();
 }

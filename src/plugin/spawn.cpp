@@ -1,6 +1,7 @@
 // The Spawn hook: the world entity's spawn starts the map, once per map:
 // the lasers' part (sprites, empty slots, a poll on the first frame), then
-// config's (the other laser plug-in's cvars looked up, the profiles).
+// config's (the other laser plug-in's cvars looked up, the profiles, the
+// players file when it changed).
 #include "config/config_state.h"
 #include "laser/laser_state.h"
 #include "platform/hooks.h"

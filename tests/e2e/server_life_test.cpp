@@ -48,6 +48,8 @@ TEST(Attach, RegistersTheCvarsInOrderWithTheirDefaultsAndFlags) {
         {"emberline_showingbeams", "Showing emberlines", text},
         {"emberline_version", "3.10", FCVAR_SERVER | FCVAR_EXTDLL},
         {"emberline_laser_default", "1", plain},
+        {"emberline_remember", "0", plain},
+        {"emberline_players_file", "addons/emberline/emberline_players.txt", text},
     };
     ScenarioServer s("cstrike");
     std::vector<std::string> ours;

@@ -31,6 +31,8 @@ TEST(CvarTable, HoldsTheCvarsInOrderThenAnEndRecord) {
         {"emberline_showingbeams", "Showing emberlines", 136},
         {"emberline_version", "3.10", 12},
         {"emberline_laser_default", "1", 8},
+        {"emberline_remember", "0", 8},
+        {"emberline_players_file", "addons/emberline/emberline_players.txt", 136},
     };
     for (int i = 0; i < kCvarCount; ++i) {
         SCOPED_TRACE(expected[i].name);
