@@ -25,7 +25,9 @@ const char* OnOff(bool on) {
     return on ? "on" : "off";
 }
 
-void PrintRow(PlayerSlot& slot, LaserState state) {
+// `inGame`: the slot is one the lasers serve, whose side the mod's rule
+// knows; outside a multiplayer game no slot is, and the side is "none".
+void PrintRow(PlayerSlot& slot, LaserState state, bool inGame) {
     edict_t* player = slot.edict;
     char name[4 * kNameWidth + 1];
     FitConsoleText(name, PlayerName(slot), kNameWidth, true);
@@ -36,7 +38,7 @@ void PrintRow(PlayerSlot& slot, LaserState state) {
     snprintf(userid, sizeof(userid), "#%d", g_engfuncs.pfnGetPlayerUserId(player));
 
     char side[16] = "none";
-    if (g_ModHandler != nullptr) {
+    if (inGame && g_ModHandler != nullptr) {
         const int32_t s = g_ModHandler->SideOf(slot);
         if (s != kNoSide)
             snprintf(side, sizeof(side), "%d", static_cast<int>(s));
@@ -51,6 +53,27 @@ void PrintRow(PlayerSlot& slot, LaserState state) {
     META_CONSOLE("%4d %-7s %s %s %-5s %-5s %-6s %-*s %s", static_cast<int>(slot.index), userid, name, auth,
                  bot ? "bot" : "human", side, weapon, static_cast<int>(kCellWidth), LaserStateText(state),
                  hides ? "hidden" : "shown");
+}
+
+// Outside a multiplayer game the hooks stand aside and no slot is taken, so
+// the engine's clients are listed instead: an edict is a client's while the
+// engine has a userid for it. Each shows no laser, and sees what he would.
+int PrintEngineClients(int* bots) {
+    int players = 0;
+    for (int i = 1; i <= gpGlobals->maxClients && i < kSlotCount; ++i) {
+        edict_t* entity = g_engfuncs.pfnPEntityOfEntIndex(i);
+        if (IsMissingEntity(entity) || entity->free || g_engfuncs.pfnGetPlayerUserId(entity) <= 0)
+            continue;
+        PlayerSlot client;
+        client.edict = entity;
+        client.index = i;
+        client.weaponId = -1;
+        client.showLasers = true;
+        PrintRow(client, LaserState::kSwitchedOff, false);
+        ++players;
+        *bots += (entity->v.flags & FL_FAKECLIENT) != 0 ? 1 : 0;
+    }
+    return players;
 }
 
 }  // namespace
@@ -68,12 +91,14 @@ void StatusCommand() {
         if (!IsUsableSlot(&slot))
             continue;
         const LaserState state = LaserStateOf(slot);
-        PrintRow(slot, state);
+        PrintRow(slot, state, true);
         ++players;
         bots += (slot.edict->v.flags & FL_FAKECLIENT) != 0 ? 1 : 0;
         showing += state == LaserState::kShows ? 1 : 0;
         notAllowed += slot.laserAllowed ? 0 : 1;
     }
+    if (!IsMultiplayer())
+        players = PrintEngineClients(&bots);
 
     const bool joinAllowed = SwitchIsOn(g_engfuncs.pfnCVarGetFloat(cvarname::kLaserDefault));
     if (IsMultiplayer())

@@ -177,7 +177,13 @@ TEST(Status, WithNoPlayerAndOutsideMultiplayerItStillEndsWithTheSummaryAndTheEnd
     single.JoinsWithLaser(1, {"Gordon", "gordon"});
     single.server.RunFrame();
     st = ReadStatus(single);
-    EXPECT_TRUE(st.rows.empty()) << "the lasers serve nobody in a single-player game";
+    // The lasers serve nobody in a single-player game, but the admin still
+    // sees who is in it, and why he has no laser.
+    ASSERT_EQ(st.rows.size(), 1u);
+    EXPECT_EQ(st.Cell("1", "name"), "Gordon");
+    EXPECT_EQ(st.Cell("1", "side"), "none");
+    EXPECT_EQ(st.Cell("1", "laser"), "switched off");
+    EXPECT_EQ(st.summary.rfind("1 player (0 bots)", 0), 0u) << st.summary;
     EXPECT_NE(st.summary.find("not a multiplayer game"), std::string::npos) << st.summary;
     EXPECT_TRUE(st.ended);
 }
