@@ -1,6 +1,8 @@
 // The two engine entities that draw a laser: a beam from the aimed point back
-// to the gun and a glowing dot on the aimed point. A handler keeps no copy of
-// the entity's state; every Update writes every field it is responsible for.
+// to the gun and a glowing dot on the aimed point. Every Update writes every
+// field the handler is responsible for; of the entity's state it keeps only
+// the place it last linked it at, so that an entity that did not move is not
+// linked again.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +54,14 @@ public:
     float creationWindowStart = 0.0f;
     int32_t creationsInWindow = 0;
 
+    // The origin and box this handler last linked its entity with, and
+    // whether it has linked this entity at all: a handler that takes an
+    // entity starts unlinked, so every new entity is linked once.
+    Vector linkedOrigin;
+    Vector linkedMins;
+    Vector linkedMaxs;
+    bool linked = false;
+
 protected:
     ~CBaseEffectEntityHandler() = default;
 
@@ -66,6 +76,14 @@ protected:
     // handler has none and writes the colour. Returns the entity's fields to
     // write the rest into, or null when there is no entity (yet).
     entvars_t* PrepareUpdate();
+
+    // Links the entity where its `origin`, `mins` and `maxs` now put it, with
+    // the one engine call that does it: pfnSetSize when the box changed
+    // (`hasBox`: the handler sets one), which links at the origin already
+    // written, else pfnSetOrigin when the origin moved. Nothing when neither
+    // changed since the last link: each link costs the engine a search of
+    // the map's leafs and the game a call of its own.
+    void Relink(entvars_t& v, bool hasBox);
 
 private:
     // Whether the churn budget lets Create ask the engine for an entity now;

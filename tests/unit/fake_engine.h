@@ -332,11 +332,14 @@ private:
         e->v.model = MAKE_STRING(model);
     }
 
+    // Links the entity again too, at the origin it has.
     static void SetSize(edict_t* e, const float* mins, const float* maxs) {
         Note("SetSize").setSizeEntities.push_back(e);
         e->v.mins = Vector(mins);
         e->v.maxs = Vector(maxs);
         e->v.size = Vector(maxs) - Vector(mins);
+        e->v.absmin = e->v.origin + e->v.mins;
+        e->v.absmax = e->v.origin + e->v.maxs;
     }
 
     // The engine links the entity where its box lies around the new origin.
