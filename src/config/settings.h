@@ -20,12 +20,15 @@ struct LaserSettings {
     bool showOwnDot;
     bool fixOwnPosition;
     int32_t debugLevel;
+    // How far from a viewer another player's laser is still sent, in units;
+    // 0 for no limit (what any value not above 0 reads as).
+    float maxDistance;
 };
 
 extern EMB_INTERNAL LaserSettings g_Settings;
 
-// 14 records followed by an all-zero record that ends the table.
-constexpr int kCvarCount = 14;
+// 15 records followed by an all-zero record that ends the table.
+constexpr int kCvarCount = 15;
 extern cvar_t g_Cvars[kCvarCount + 1];
 
 // Cvar names, shared by the table, the poll and the chat replies.
@@ -44,6 +47,7 @@ constexpr const char* kAllowSetOff = "emberline_allowsetoff";
 constexpr const char* kHidingBeams = "emberline_hidingbeams";
 constexpr const char* kShowingBeams = "emberline_showingbeams";
 constexpr const char* kVersion = "emberline_version";
+constexpr const char* kMaxDistance = "emberline_maxdistance";
 }  // namespace cvarname
 
 // A switch is on when its value, truncated toward zero, is greater than 0.
@@ -53,6 +57,11 @@ bool SwitchIsOn(float value);
 
 // The value truncated toward zero, saturated to the int32 range; NaN gives 0.
 int32_t TruncateToInt(double value);
+
+// A distance cvar's value as the snapshot keeps it: itself when above 0,
+// else 0 (no limit). A negative reach means nothing, and hiding every laser
+// over a typed minus sign would look like a broken plug-in; NaN gives 0 too.
+float DistanceLimit(float value);
 
 // Start values given at attach, before the first poll.
 void ResetSettingsToStartValues();

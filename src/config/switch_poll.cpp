@@ -32,6 +32,7 @@ void ReadSwitches() {
     g_Settings.showOwnDot = ReadSwitch(cvarname::kShowOwnDot);
     g_Settings.fixOwnPosition = ReadSwitch(cvarname::kFixOwnPosition);
     g_Settings.enemySees = ReadSwitch(cvarname::kEnemySees);
+    g_Settings.maxDistance = DistanceLimit(g_engfuncs.pfnCVarGetFloat(cvarname::kMaxDistance));
 
     // With nothing to draw the per-frame hooks can stand aside altogether;
     // the cvar itself keeps its value.

@@ -221,6 +221,7 @@ public:
         SetCvar(cvarname::kShowOwnDot, "1");
         SetCvar(cvarname::kDebug, "0");
         SetCvar(cvarname::kAllowSetOff, "1");
+        SetCvar(cvarname::kMaxDistance, "0");
     }
 
     int CountCalls(const std::string& prefix) const {
@@ -523,7 +524,7 @@ protected:
         }
         ResetPlayerSlots();
         std::memset(g_WeaponProfiles, 0, sizeof(g_WeaponProfiles));
-        g_Settings = LaserSettings{1.0f, 1.0f, true, true, true, false, true, false, true, true, 0};
+        g_Settings = LaserSettings{1.0f, 1.0f, true, true, true, false, true, false, true, true, 0, 0.0f};
         InstallModHandler(nullptr);
         g_AmmoIdIsFlag = false;
         g_BeamModelIndex = 0;

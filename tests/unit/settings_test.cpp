@@ -14,7 +14,7 @@ struct CvarRow {
     int flags;
 };
 
-TEST(CvarTable, HoldsTheFourteenCvarsInOrderThenAnEndRecord) {
+TEST(CvarTable, HoldsTheCvarsInOrderThenAnEndRecord) {
     const CvarRow expected[kCvarCount] = {
         {"emberline_on", "1", 8},
         {"emberline_fix_own_position", "1", 8},
@@ -30,6 +30,7 @@ TEST(CvarTable, HoldsTheFourteenCvarsInOrderThenAnEndRecord) {
         {"emberline_hidingbeams", "Hiding emberlines (other people still can see your beam)", 136},
         {"emberline_showingbeams", "Showing emberlines", 136},
         {"emberline_version", "3.10", 12},
+        {"emberline_maxdistance", "0", 8},
     };
     for (int i = 0; i < kCvarCount; ++i) {
         SCOPED_TRACE(expected[i].name);
@@ -112,6 +113,22 @@ TEST(TruncateToInt, TruncatesTowardZeroAndSaturates) {
         EXPECT_EQ(c.expected, TruncateToInt(c.value)) << "value " << c.value;
 }
 
+// A reach is kept as given when above 0; anything else means no limit.
+TEST(DistanceLimit, KeepsAPositiveReachAndReadsEverythingElseAsNoLimit) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float value;
+        float limit;
+    } cases[] = {
+        {0.0f, 0.0f},   {1500.5f, 1500.5f}, {1e-30f, 1e-30f}, {inf, inf},
+        {-1.0f, 0.0f},  {-0.0f, 0.0f},      {-inf, 0.0f},     {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+    };
+    for (const auto& c : cases) {
+        const float limit = DistanceLimit(c.value);
+        EXPECT_EQ(0, std::memcmp(&limit, &c.limit, sizeof(float))) << "value " << c.value << " gives " << limit;
+    }
+}
+
 TEST(ResetSettingsToStartValues, GivesTheStartValuesNotTheCvarDefaults) {
     const LaserSettings saved = g_Settings;
     memset(&g_Settings, 0, sizeof(g_Settings));
@@ -119,6 +136,7 @@ TEST(ResetSettingsToStartValues, GivesTheStartValuesNotTheCvarDefaults) {
     g_Settings.showOwnBeam = true;
     g_Settings.debugLevel = 7;
     g_Settings.dotSize = 0.5f;
+    g_Settings.maxDistance = 300.0f;
 
     ResetSettingsToStartValues();
 
@@ -134,6 +152,7 @@ TEST(ResetSettingsToStartValues, GivesTheStartValuesNotTheCvarDefaults) {
     EXPECT_FALSE(g_Settings.enemySees);
     EXPECT_FALSE(g_Settings.showOwnBeam);
     EXPECT_EQ(0, g_Settings.debugLevel);
+    EXPECT_EQ(0.0f, g_Settings.maxDistance);
     g_Settings = saved;
 }
 
