@@ -45,6 +45,7 @@ LaserSettings g_Settings = {
     true,   // fixOwnPosition
     0,      // debugLevel
     0.0f,   // maxDistance
+    false,  // limitDistance
 };
 
 // Truncating toward zero and asking for more than 0 is the same as asking for
@@ -83,4 +84,5 @@ void ResetSettingsToStartValues() {
     g_Settings.showOwnBeam = false;
     g_Settings.debugLevel = 0;
     g_Settings.maxDistance = 0.0f;
+    g_Settings.limitDistance = false;
 }

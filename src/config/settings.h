@@ -23,6 +23,8 @@ struct LaserSettings {
     // How far from a viewer another player's laser is still sent, in units;
     // 0 for no limit (what any value not above 0 reads as).
     float maxDistance;
+    // maxDistance is above 0: the packing's one test of the reach, a byte.
+    bool limitDistance;
 };
 
 extern EMB_INTERNAL LaserSettings g_Settings;

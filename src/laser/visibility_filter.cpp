@@ -56,11 +56,10 @@ __attribute__((noinline)) void ReaimOwnLaser(const PlayerSlot& viewer, entity_st
 }
 
 // Whether another player's laser, which the side rules let this viewer see,
-// is near enough to be sent. Without a reach (0, the default) this is the
-// one test of the snapshot's value.
+// is near enough to be sent. Without a reach (0, the default) this is one
+// test of a byte of the snapshot.
 inline bool WithinReach(const PlayerSlot& viewer, const PlayerSlot& owner) {
-    const float reach = g_Settings.maxDistance;
-    return __builtin_expect(reach <= 0.0f, 1) || !IsBeyondReach(viewer, owner, reach);
+    return __builtin_expect(!g_Settings.limitDistance, 1) || !IsBeyondReach(viewer, owner, g_Settings.maxDistance);
 }
 
 // Whether a laser entity the game sends goes to a viewer who is alive.

@@ -524,7 +524,7 @@ protected:
         }
         ResetPlayerSlots();
         std::memset(g_WeaponProfiles, 0, sizeof(g_WeaponProfiles));
-        g_Settings = LaserSettings{1.0f, 1.0f, true, true, true, false, true, false, true, true, 0, 0.0f};
+        g_Settings = LaserSettings{1.0f, 1.0f, true, true, true, false, true, false, true, true, 0, 0.0f, false};
         InstallModHandler(nullptr);
         g_AmmoIdIsFlag = false;
         g_BeamModelIndex = 0;

@@ -137,6 +137,7 @@ TEST(ResetSettingsToStartValues, GivesTheStartValuesNotTheCvarDefaults) {
     g_Settings.debugLevel = 7;
     g_Settings.dotSize = 0.5f;
     g_Settings.maxDistance = 300.0f;
+    g_Settings.limitDistance = true;
 
     ResetSettingsToStartValues();
 
@@ -153,6 +154,7 @@ TEST(ResetSettingsToStartValues, GivesTheStartValuesNotTheCvarDefaults) {
     EXPECT_FALSE(g_Settings.showOwnBeam);
     EXPECT_EQ(0, g_Settings.debugLevel);
     EXPECT_EQ(0.0f, g_Settings.maxDistance);
+    EXPECT_FALSE(g_Settings.limitDistance);
     g_Settings = saved;
 }
 
