@@ -94,7 +94,7 @@ entvars_t* CBaseEffectEntityHandler::PrepareUpdate() {
     return &entity->v;
 }
 
-void CBaseEffectEntityHandler::Relink(entvars_t& v, bool hasBox) {
+void CBaseEffectEntityHandler::Relink(const entvars_t& v, bool hasBox) {
     const bool boxChanged = hasBox && (!linked || !SameFloats(v.mins, linkedMins) || !SameFloats(v.maxs, linkedMaxs));
     if (boxChanged)
         g_engfuncs.pfnSetSize(entity, v.mins, v.maxs);

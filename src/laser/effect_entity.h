@@ -83,7 +83,7 @@ protected:
     // written, else pfnSetOrigin when the origin moved. Nothing when neither
     // changed since the last link: each link costs the engine a search of
     // the map's leafs and the game a call of its own.
-    void Relink(entvars_t& v, bool hasBox);
+    void Relink(const entvars_t& v, bool hasBox);
 
 private:
     // Whether the churn budget lets Create ask the engine for an entity now;

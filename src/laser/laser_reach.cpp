@@ -27,10 +27,9 @@ float SquaredDistanceToSegment(const Vector& p, const Vector& a, const Vector& b
 
 }  // namespace
 
-// Measured from the eye, not the feet: a player sees from there, and the
-// engine chooses what a client may see from there too (his visibility set
-// is taken at his origin plus view offset), so a crouching player keeps
-// what he had standing, give or take the drop of his eye.
+// Measured from the eye, not the feet: a player sees from there, and what a
+// client may be sent is chosen from there too (his visibility set is taken
+// at his origin plus view offset).
 bool IsBeyondReach(const PlayerSlot& viewer, const PlayerSlot& owner, float reach) {
     const entvars_t& v = viewer.edict->v;
     const Vector eye = v.origin + v.view_ofs;
