@@ -37,7 +37,15 @@ void Engine::Link(edict_t* e) {
     const int index = edicts_.IndexOf(e);
     if (index <= 0 || e->free)
         return;
-    server_.metamod().CallGame<&DLL_FUNCTIONS::pfnSetAbsBox>(e);
+    // A link made inside a plug-in's hook (its SetOrigin) is a game call
+    // inside that hook's: Metamod keeps its globals around every call it
+    // dispatches, so the hook's are as it left them afterwards. Done here,
+    // the one place a call is dispatched inside a hook, and not in every
+    // dispatch of the packing.
+    Metamod& metamod = server_.metamod();
+    const meta_globals_t outer = metamod.globals();
+    metamod.CallGame<&DLL_FUNCTIONS::pfnSetAbsBox>(e);
+    metamod.globals() = outer;
     LinkRecord& record = links_[static_cast<size_t>(index)];
     ++record.count;
     record.absmin = e->v.absmin;

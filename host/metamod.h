@@ -137,10 +137,6 @@ R Metamod::Dispatch(HookTable table, int slot, R (*pre)(A...), R (*real)(A...), 
     Value result{};
     META_RES status = MRES_IGNORED;
     const Caller outer = engine_.caller();
-    // A call made from inside a hook (an engine function whose link asks the
-    // game, for one) must leave the outer call's globals as they were:
-    // Metamod keeps a copy and puts it back at the end.
-    const meta_globals_t outerGlobals = globals_;
 
     globals_.status = MRES_UNSET;
     globals_.prev_mres = MRES_UNSET;
@@ -191,8 +187,8 @@ R Metamod::Dispatch(HookTable table, int slot, R (*pre)(A...), R (*real)(A...), 
         META_RES m = TakeResult(table, slot, Phase::kPost);
         if (m == MRES_OVERRIDE)
             result = postValue;
+        globals_.orig_ret = nullptr;
     }
-    globals_ = outerGlobals;
 
     if constexpr (!kVoid)
         return result;

@@ -1,7 +1,5 @@
 #include "laser/effect_entity.h"
 
-#include <cstring>
-
 #include "laser/laser_entities.h"
 #include "platform/platform.h"
 
@@ -15,12 +13,6 @@ namespace {
 // Class names of the game library's entities we draw with.
 constexpr char kBeamClassName[] = "beam";
 constexpr char kDotClassName[] = "func_wall";
-
-// The very floats the engine would be given: a changed bit (-0 for 0, one
-// NaN for another) links again, as any change did before.
-bool SameFloats(const Vector& a, const Vector& b) {
-    return std::memcmp(&a, &b, sizeof(Vector)) == 0;
-}
 
 }  // namespace
 
@@ -92,20 +84,6 @@ entvars_t* CBaseEffectEntityHandler::PrepareUpdate() {
         return nullptr;
     entity->v.rendercolor = Vector(static_cast<float>(red), static_cast<float>(green), static_cast<float>(blue));
     return &entity->v;
-}
-
-void CBaseEffectEntityHandler::Relink(const entvars_t& v, bool hasBox) {
-    const bool boxChanged = hasBox && (!linked || !SameFloats(v.mins, linkedMins) || !SameFloats(v.maxs, linkedMaxs));
-    if (boxChanged)
-        g_engfuncs.pfnSetSize(entity, v.mins, v.maxs);
-    else if (!linked || !SameFloats(v.origin, linkedOrigin))
-        g_engfuncs.pfnSetOrigin(entity, v.origin);
-    else
-        return;
-    linked = true;
-    linkedOrigin = v.origin;
-    linkedMins = v.mins;
-    linkedMaxs = v.maxs;
 }
 
 bool CBaseEffectEntityHandler::TakeCreation() {

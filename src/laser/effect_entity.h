@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
+#include "platform/platform.h"
 #include "sdk/sdk.h"
 
 class CBaseEffectEntityHandler {
@@ -152,3 +154,25 @@ extern EffectNames g_EffectNames;
 // Asks the engine for this map's copies of the names (the engine frees its
 // strings with the map). Called at every map start, before the precache.
 void AllocateEffectNames();
+
+// The very floats the engine would be given: a changed bit (-0 for 0, one
+// NaN for another) links again, as any change did before.
+inline bool SameFloats(const Vector& a, const Vector& b) {
+    return std::memcmp(&a, &b, sizeof(Vector)) == 0;
+}
+
+// In the header: each Update runs it once a frame for every shown laser,
+// and a call of its own would cost a still entity as much as the compare.
+inline void CBaseEffectEntityHandler::Relink(const entvars_t& v, bool hasBox) {
+    const bool boxChanged = hasBox && (!linked || !SameFloats(v.mins, linkedMins) || !SameFloats(v.maxs, linkedMaxs));
+    if (boxChanged)
+        g_engfuncs.pfnSetSize(entity, v.mins, v.maxs);
+    else if (!linked || !SameFloats(v.origin, linkedOrigin))
+        g_engfuncs.pfnSetOrigin(entity, v.origin);
+    else
+        return;
+    linked = true;
+    linkedOrigin = v.origin;
+    linkedMins = v.mins;
+    linkedMaxs = v.maxs;
+}
