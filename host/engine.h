@@ -178,8 +178,22 @@ public:
     const Box* BrushModelBounds(int index) const;
 
     // --- entities ---
+    // Both link the entity again where its fields now put it (Link).
     void SetOrigin(edict_t* e, const float* origin);
     void SetSize(edict_t* e, const float* mins, const float* maxs);
+    // The link SetOrigin and SetSize end with: nothing for the world or a
+    // free edict; otherwise the game's SetAbsBox, through Metamod's table
+    // (plug-ins' hooks see it), then the entity filed under that box.
+    void Link(edict_t* e);
+    // How often an edict was linked since it was allocated, and the absolute
+    // box of its last link: where the engine finds the entity (what clients
+    // may be offered it, what a trace may hit) until it is linked again.
+    struct LinkRecord {
+        uint32_t count = 0;
+        Vector absmin;
+        Vector absmax;
+    };
+    const LinkRecord& link(int index) const;
     void SetModel(edict_t* e, const char* model);
     // ED_Alloc, then the game's class: an unknown class frees the edict
     // again (it then waits out the reuse delay like any other).
@@ -295,6 +309,7 @@ private:
     std::vector<const char*> models_;
     std::vector<AddressRange> unloaded_;
     std::vector<std::pair<int, Box>> brushBounds_;
+    std::vector<LinkRecord> links_ = std::vector<LinkRecord>(kMaxEdicts);
     bool loading_ = false;
 
     CommandLine command_;

@@ -11,8 +11,7 @@ void Engine::SetOrigin(edict_t* e, const float* origin) {
     if (!e || !origin)
         return;
     e->v.origin = Vector(origin);
-    e->v.absmin = e->v.origin + e->v.mins;
-    e->v.absmax = e->v.origin + e->v.maxs;
+    Link(e);
 }
 
 void Engine::SetSize(edict_t* e, const float* mins, const float* maxs) {
@@ -24,7 +23,40 @@ void Engine::SetSize(edict_t* e, const float* mins, const float* maxs) {
     e->v.mins = lo;
     e->v.maxs = hi;
     e->v.size = hi - lo;
-    SetOrigin(e, e->v.origin);
+    Link(e);
+}
+
+// SV_LinkEdict as SetOrigin and SetSize run it (without touching triggers):
+// the game is asked for the entity's absolute box, and the engine files the
+// entity under that box. Its visibility leafs, which decide which clients
+// are offered it, come from there; a solid entity is also put in the area
+// tree that traces and touches search. Neither is modelled beyond the box
+// itself, kept per edict, which is where a real engine would look for the
+// entity until it is linked again.
+void Engine::Link(edict_t* e) {
+    const int index = edicts_.IndexOf(e);
+    if (index <= 0 || e->free)
+        return;
+    // A link made inside a plug-in's hook (its SetOrigin) is a game call
+    // inside that hook's: Metamod keeps its globals around every call it
+    // dispatches, so the hook's are as it left them afterwards. Done here,
+    // the one place a call is dispatched inside a hook, and not in every
+    // dispatch of the packing.
+    Metamod& metamod = server_.metamod();
+    const meta_globals_t outer = metamod.globals();
+    metamod.CallGame<&DLL_FUNCTIONS::pfnSetAbsBox>(e);
+    metamod.globals() = outer;
+    LinkRecord& record = links_[static_cast<size_t>(index)];
+    ++record.count;
+    record.absmin = e->v.absmin;
+    record.absmax = e->v.absmax;
+}
+
+const Engine::LinkRecord& Engine::link(int index) const {
+    static const LinkRecord kNone;
+    if (index < 0 || static_cast<size_t>(index) >= links_.size())
+        return kNone;
+    return links_[static_cast<size_t>(index)];
 }
 
 void Engine::SetModel(edict_t* e, const char* model) {
@@ -48,8 +80,11 @@ void Engine::SetModel(edict_t* e, const char* model) {
 
 edict_t* Engine::AllocEdict() {
     edict_t* e = edicts_.Alloc(globals_.time);
-    if (!e)
+    if (!e) {
         RecordError("ED_Alloc: no free edicts");
+        return nullptr;
+    }
+    links_[static_cast<size_t>(edicts_.IndexOf(e))] = LinkRecord();
     return e;
 }
 

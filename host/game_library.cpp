@@ -28,6 +28,7 @@ void ServerDeactivateFn() { G().ServerDeactivate(); }
 void PlayerPreThinkFn(edict_t* e) { G().PlayerPreThink(e); }
 void PlayerPostThinkFn(edict_t* e) { G().PlayerPostThink(e); }
 void StartFrameFn() { G().StartFrame(); }
+void SetAbsBoxFn(edict_t* e) { G().SetAbsBox(e); }
 int AddToFullPackFn(entity_state_t* state, int e, edict_t* ent, edict_t* host, int hostflags, int player,
                     unsigned char* pSet) {
     return G().AddToFullPack(state, e, ent, host, hostflags, player, pSet);
@@ -65,6 +66,7 @@ GameLibrary::GameLibrary(Server& server) : server_(server) {
     t.pfnPlayerPostThink = PlayerPostThinkFn;
     t.pfnStartFrame = StartFrameFn;
     t.pfnAddToFullPack = AddToFullPackFn;
+    t.pfnSetAbsBox = SetAbsBoxFn;
     gamedllFuncs_.dllapi_table = &table_;
     gamedllFuncs_.newapi_table = nullptr;
 }
@@ -109,6 +111,19 @@ edict_t* GameLibrary::SpawnEntity(const char* className, const Vector& origin, c
         SetModel(e, model);
     mm.CallEngine<&enginefuncs_t::pfnSetOrigin>(e, static_cast<const float*>(origin));
     return e;
+}
+
+// The engine asks at every link. An entity without the game's private data
+// is left as it is, as the game leaves it; any other gets the box around its
+// origin, a unit wider on every side so that an entity on a leaf's face is
+// filed in both leafs. (The game's wider box for a turned brush model is not
+// modelled: the simulated world has no turned brushes.)
+void GameLibrary::SetAbsBox(edict_t* e) {
+    if (!e || !e->pvPrivateData)
+        return;
+    const Vector unit(1.0f, 1.0f, 1.0f);
+    e->v.absmin = e->v.origin + e->v.mins - unit;
+    e->v.absmax = e->v.origin + e->v.maxs + unit;
 }
 
 void GameLibrary::RemoveEntity(edict_t* e) {

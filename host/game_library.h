@@ -140,6 +140,7 @@ public:
     void PlayerPreThink(edict_t* e);
     void PlayerPostThink(edict_t* e);
     void StartFrame();
+    void SetAbsBox(edict_t* e);
     int AddToFullPack(entity_state_t* state, int e, edict_t* ent, edict_t* host, int hostflags, int player,
                       unsigned char* pSet);
 

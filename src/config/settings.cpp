@@ -29,6 +29,7 @@ cvar_t g_Cvars[kCvarCount + 1] = {
     {cvarname::kLaserDefault, "1", kFlagsPlain, 0.0f, nullptr},
     {cvarname::kRemember, "0", kFlagsPlain, 0.0f, nullptr},
     {cvarname::kPlayersFile, "addons/emberline/emberline_players.txt", kFlagsText, 0.0f, nullptr},
+    {cvarname::kMaxDistance, "0", kFlagsPlain, 0.0f, nullptr},
     {nullptr, nullptr, 0, 0.0f, nullptr},
 };
 
@@ -46,6 +47,8 @@ LaserSettings g_Settings = {
     true,   // showOwnDot
     true,   // fixOwnPosition
     0,      // debugLevel
+    0.0f,   // maxDistance
+    false,  // limitDistance
 };
 
 // Truncating toward zero and asking for more than 0 is the same as asking for
@@ -66,6 +69,10 @@ int32_t TruncateToInt(double value) {
     return static_cast<int32_t>(value);
 }
 
+float DistanceLimit(float value) {
+    return value > 0.0f ? value : 0.0f;
+}
+
 void ResetSettingsToStartValues() {
     g_Settings.beamSize = 1.0f;
     // Not the cvar's default 0.5: until the first poll the dot is full size.
@@ -79,4 +86,6 @@ void ResetSettingsToStartValues() {
     g_Settings.enemySees = false;
     g_Settings.showOwnBeam = false;
     g_Settings.debugLevel = 0;
+    g_Settings.maxDistance = 0.0f;
+    g_Settings.limitDistance = false;
 }

@@ -20,13 +20,18 @@ struct LaserSettings {
     bool showOwnDot;
     bool fixOwnPosition;
     int32_t debugLevel;
+    // How far from a viewer another player's laser is still sent, in units;
+    // 0 for no limit (what any value not above 0 reads as).
+    float maxDistance;
+    // maxDistance is above 0: the packing's one test of the reach, a byte.
+    bool limitDistance;
 };
 
 extern EMB_INTERNAL LaserSettings g_Settings;
 
 // The records followed by an all-zero record that ends the table. New cvars
 // go after emberline_version, so the first 14 keep their order.
-constexpr int kCvarCount = 17;
+constexpr int kCvarCount = 18;
 extern cvar_t g_Cvars[kCvarCount + 1];
 
 // Cvar names, shared by the table, the poll and the chat replies.
@@ -50,6 +55,7 @@ constexpr const char* kVersion = "emberline_version";
 constexpr const char* kLaserDefault = "emberline_laser_default";
 constexpr const char* kRemember = "emberline_remember";
 constexpr const char* kPlayersFile = "emberline_players_file";
+constexpr const char* kMaxDistance = "emberline_maxdistance";
 }  // namespace cvarname
 
 // A switch is on when its value, truncated toward zero, is greater than 0.
@@ -59,6 +65,11 @@ bool SwitchIsOn(float value);
 
 // The value truncated toward zero, saturated to the int32 range; NaN gives 0.
 int32_t TruncateToInt(double value);
+
+// A distance cvar's value as the snapshot keeps it: itself when above 0,
+// else 0 (no limit). A negative reach means nothing, and hiding every laser
+// over a typed minus sign would look like a broken plug-in; NaN gives 0 too.
+float DistanceLimit(float value);
 
 // Start values given at attach, before the first poll.
 void ResetSettingsToStartValues();

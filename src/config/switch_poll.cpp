@@ -36,6 +36,8 @@ void ReadSwitches() {
     g_Settings.showOwnDot = ReadSwitch(cvarname::kShowOwnDot);
     g_Settings.fixOwnPosition = ReadSwitch(cvarname::kFixOwnPosition);
     g_Settings.enemySees = ReadSwitch(cvarname::kEnemySees);
+    g_Settings.maxDistance = DistanceLimit(g_engfuncs.pfnCVarGetFloat(cvarname::kMaxDistance));
+    g_Settings.limitDistance = g_Settings.maxDistance > 0.0f;
 
     // With nothing to draw the per-frame hooks can stand aside altogether;
     // the cvar itself keeps its value.

@@ -74,8 +74,7 @@ void CBeamHandler::Update() {
                     Smaller(start.z, farCorner.z)) - start;
     v.maxs = Vector(Larger(start.x, farCorner.x), Larger(start.y, farCorner.y),
                     Larger(start.z, farCorner.z)) - start;
-    g_engfuncs.pfnSetSize(entity, v.mins, v.maxs);
-    g_engfuncs.pfnSetOrigin(entity, v.origin);
+    Relink(v, true);
 
     if (!entPoint)
         v.spawnflags |= kSpawnflagTemporary;

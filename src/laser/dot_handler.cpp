@@ -28,5 +28,6 @@ void CDotHandler::Update() {
     v.scale = static_cast<float>(width / 10.0 * g_Settings.dotSize);
     v.origin = origin;
     v.spawnflags |= kSpawnflagTemporary;
-    g_engfuncs.pfnSetOrigin(entity, v.origin);
+    // The dot's box is the sprite's, set by the engine with its model.
+    Relink(v, false);
 }

@@ -47,6 +47,7 @@ void CBaseEffectEntityHandler::Forget() {
     entity = nullptr;
     entityNumber = 0;
     entitySerial = 0;
+    linked = false;
 }
 
 // Entities are never freed here: the engine removes FL_KILLME entities at the

@@ -1,10 +1,14 @@
 // The two engine entities that draw a laser: a beam from the aimed point back
-// to the gun and a glowing dot on the aimed point. A handler keeps no copy of
-// the entity's state; every Update writes every field it is responsible for.
+// to the gun and a glowing dot on the aimed point. Every Update writes every
+// field the handler is responsible for; of the entity's state it keeps only
+// the place it last linked it at, so that an entity that did not move is not
+// linked again.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
+#include "platform/platform.h"
 #include "sdk/sdk.h"
 
 class CBaseEffectEntityHandler {
@@ -52,6 +56,14 @@ public:
     float creationWindowStart = 0.0f;
     int32_t creationsInWindow = 0;
 
+    // The origin and box this handler last linked its entity with, and
+    // whether it has linked this entity at all: a handler that takes an
+    // entity starts unlinked, so every new entity is linked once.
+    Vector linkedOrigin;
+    Vector linkedMins;
+    Vector linkedMaxs;
+    bool linked = false;
+
 protected:
     ~CBaseEffectEntityHandler() = default;
 
@@ -66,6 +78,14 @@ protected:
     // handler has none and writes the colour. Returns the entity's fields to
     // write the rest into, or null when there is no entity (yet).
     entvars_t* PrepareUpdate();
+
+    // Links the entity where its `origin`, `mins` and `maxs` now put it, with
+    // the one engine call that does it: pfnSetSize when the box changed
+    // (`hasBox`: the handler sets one), which links at the origin already
+    // written, else pfnSetOrigin when the origin moved. Nothing when neither
+    // changed since the last link: each link costs the engine a search of
+    // the map's leafs and the game a call of its own.
+    void Relink(const entvars_t& v, bool hasBox);
 
 private:
     // Whether the churn budget lets Create ask the engine for an entity now;
@@ -134,3 +154,25 @@ extern EffectNames g_EffectNames;
 // Asks the engine for this map's copies of the names (the engine frees its
 // strings with the map). Called at every map start, before the precache.
 void AllocateEffectNames();
+
+// The very floats the engine would be given: a changed bit (-0 for 0, one
+// NaN for another) links again, as any change did before.
+inline bool SameFloats(const Vector& a, const Vector& b) {
+    return std::memcmp(&a, &b, sizeof(Vector)) == 0;
+}
+
+// In the header: each Update runs it once a frame for every shown laser,
+// and a call of its own would cost a still entity as much as the compare.
+inline void CBaseEffectEntityHandler::Relink(const entvars_t& v, bool hasBox) {
+    const bool boxChanged = hasBox && (!linked || !SameFloats(v.mins, linkedMins) || !SameFloats(v.maxs, linkedMaxs));
+    if (boxChanged)
+        g_engfuncs.pfnSetSize(entity, v.mins, v.maxs);
+    else if (!linked || !SameFloats(v.origin, linkedOrigin))
+        g_engfuncs.pfnSetOrigin(entity, v.origin);
+    else
+        return;
+    linked = true;
+    linkedOrigin = v.origin;
+    linkedMins = v.mins;
+    linkedMaxs = v.maxs;
+}

@@ -1,6 +1,7 @@
 #include "config/settings.h"
 #include "laser/frame_view.h"
 #include "laser/laser_entities.h"
+#include "laser/laser_reach.h"
 #include "laser/laser_trace.h"
 #include "laser/mod_rules.h"
 #include "laser/player_slot.h"
@@ -54,6 +55,13 @@ __attribute__((noinline)) void ReaimOwnLaser(const PlayerSlot& viewer, entity_st
     state->maxs = Vector(Larger(a.x, h.x), Larger(a.y, h.y), Larger(a.z, h.z)) - h;
 }
 
+// Whether another player's laser, which the side rules let this viewer see,
+// is near enough to be sent. Without a reach (0, the default) this is one
+// test of a byte of the snapshot.
+inline bool WithinReach(const PlayerSlot& viewer, const PlayerSlot& owner) {
+    return __builtin_expect(!g_Settings.limitDistance, 1) || !IsBeyondReach(viewer, owner, g_Settings.maxDistance);
+}
+
 // Whether a laser entity the game sends goes to a viewer who is alive.
 inline int Decide(const PlayerSlot& viewer, const FrameView& frame, entity_state_t* state,
                   const edict_t* ent, const LaserOwner& owner) {
@@ -64,10 +72,13 @@ inline int Decide(const PlayerSlot& viewer, const FrameView& frame, entity_state
     if (g_Settings.allowSetOff && !viewer.showLasers)
         return 0;
 
+    // Another player's laser: the side rules, then the reach. A player's own
+    // laser is never too far: his beam starts at his gun, and his dot is
+    // where he aims, however far that is.
     if (owner.slot != &viewer) {
-        if (g_Settings.enemySees)
-            return 1;
-        return frame.teammates[owner.index] ? 1 : 0;
+        if (!g_Settings.enemySees && !frame.teammates[owner.index])
+            return 0;
+        return WithinReach(viewer, *owner.slot) ? 1 : 0;
     }
 
     const bool shown = owner.isDot ? g_Settings.showOwnDot : g_Settings.showOwnBeam;

@@ -50,6 +50,7 @@ TEST(Attach, RegistersTheCvarsInOrderWithTheirDefaultsAndFlags) {
         {"emberline_laser_default", "1", plain},
         {"emberline_remember", "0", plain},
         {"emberline_players_file", "addons/emberline/emberline_players.txt", text},
+        {"emberline_maxdistance", "0", plain},
     };
     ScenarioServer s("cstrike");
     std::vector<std::string> ours;

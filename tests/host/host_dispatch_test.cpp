@@ -164,6 +164,22 @@ TEST_F(HostDispatch, LogConsoleEndsEveryLineItself) {
     EXPECT_EQ(server.logs().metamod(host::LogChannel::kConsole), (std::vector<std::string>{"one 1", "two\n"}));
 }
 
+// A hook that moves an entity makes the engine link it, and the link asks
+// the game for its box through Metamod, other plug-ins' hooks included.
+// That inner call leaves the outer hook's result as the outer hook wrote it.
+TEST_F(HostDispatch, ALinkMadeInsideAHookAsksTheGameAndLeavesTheHooksResult) {
+    standin::behaviour().relinkInThink = true;
+    standin::behaviour().setAbsBoxPre = MRES_HANDLED;
+    Start();
+    const int before = standin::seen().setAbsBoxCalls;
+    server.hooks().Clear();
+    server.RunFrame();
+    EXPECT_EQ(standin::seen().setAbsBoxCalls, before + 2);  // the two players' thinks
+    EXPECT_EQ(server.hooks().Count(&DLL_FUNCTIONS::pfnSetAbsBox, Phase::kPre, MRES_HANDLED), 2);
+    EXPECT_EQ(server.hooks().Count(&DLL_FUNCTIONS::pfnPlayerPostThink, Phase::kPre, MRES_IGNORED), 2);
+    EXPECT_TRUE(server.metamod().errors().empty());
+}
+
 TEST_F(HostDispatch, HumansThinkBeforeStartFrameAndBotsInsideIt) {
     Start();
     server.JoinAsBot(5, {"Bot", "leet", 1}, host::BotRoute::kPostThinkOnly);

@@ -92,6 +92,40 @@ TEST(HostEdicts, RemoveEntityFreesAtOnceWithANewSerial) {
     EXPECT_EQ(server.engine().calls("pfnRemoveEntity", Caller::kGame), 1u);
 }
 
+// SetOrigin and SetSize each link the entity once, with the box the game
+// makes of it; the world and a freed edict are never linked. A new edict
+// starts with no link of its own, whatever the edict held before.
+TEST(HostEdicts, SetOriginAndSetSizeEachLinkTheEntityWithTheGamesBox) {
+    Server server;
+    server.LoadMap("de_dust2");
+    server.engine().edicts().set_reuse_delay(0.0f);
+    const enginefuncs_t& eng = server.engine().table();
+    edict_t* e = server.game().SpawnEntity("grenade", Vector(10.0f, 20.0f, 30.0f));
+    ASSERT_NE(e, nullptr);
+    const int index = server.IndexOf(e);
+    const uint32_t links = server.engine().link(index).count;
+    EXPECT_GE(links, 1u);
+
+    eng.pfnSetSize(e, Vector(-2.0f, -2.0f, 0.0f), Vector(2.0f, 2.0f, 4.0f));
+    EXPECT_EQ(server.engine().link(index).count, links + 1);
+    EXPECT_EQ(server.engine().link(index).absmin, Vector(7.0f, 17.0f, 29.0f));  // a unit wider
+    EXPECT_EQ(server.engine().link(index).absmax, Vector(13.0f, 23.0f, 35.0f));
+    eng.pfnSetOrigin(e, Vector(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(server.engine().link(index).count, links + 2);
+    EXPECT_EQ(server.engine().link(index).absmin, Vector(-3.0f, -3.0f, -1.0f));
+    EXPECT_EQ(e->v.absmin, server.engine().link(index).absmin);
+
+    server.game().RemoveEntity(e);
+    eng.pfnSetOrigin(e, Vector(5.0f, 5.0f, 5.0f));
+    EXPECT_EQ(server.engine().link(index).count, links + 2) << "a free edict is not linked";
+    eng.pfnSetOrigin(server.Entity(0), Vector(5.0f, 5.0f, 5.0f));
+    EXPECT_EQ(server.engine().link(0).count, 0u) << "nor the world";
+
+    EXPECT_EQ(server.engine().AllocEdict(), e);
+    EXPECT_EQ(server.engine().link(index).count, 0u);
+    EXPECT_TRUE(server.engine().errors().empty()) << Errors(server);
+}
+
 struct LimitCase {
     int maxClients;
     int numEdicts;  // 0: no -num_edicts

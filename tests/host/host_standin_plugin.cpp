@@ -44,6 +44,13 @@ void PlayerPostThink(edict_t* e) {
     Enter();
     g_seen.thinkOrder.push_back(g_eng.pfnIndexOfEdict(e));
     g_meta->mres = MRES_IGNORED;
+    if (g_behaviour.relinkInThink)
+        g_eng.pfnSetOrigin(e, e->v.origin);
+}
+
+void SetAbsBox(edict_t*) {
+    ++g_seen.setAbsBoxCalls;
+    Set(g_behaviour.setAbsBoxPre);
 }
 
 int AddToFullPack_Post(entity_state_t*, int, edict_t*, edict_t*, int, int, unsigned char*) {
@@ -76,6 +83,7 @@ int GetEntityAPI2(DLL_FUNCTIONS* table, int* version) {
     table->pfnSpawn = Spawn;
     table->pfnStartFrame = StartFrame;
     table->pfnPlayerPostThink = PlayerPostThink;
+    table->pfnSetAbsBox = SetAbsBox;
     return 1;
 }
 

@@ -21,6 +21,10 @@ struct Behaviour {
     int packPostReturn = 0;
     META_RES messageBeginPre = MRES_IGNORED;
     META_RES fakeClientPost = MRES_IGNORED;
+    META_RES setAbsBoxPre = MRES_IGNORED;
+    // PlayerPostThink, after writing its result, puts the player where he
+    // is (pfnSetOrigin through the plug-in's own table), which links him.
+    bool relinkInThink = false;
     // Register a cvar at attach (through the table Metamod handed over).
     bool registerCvar = true;
     // Which getters Meta_Attach names.
@@ -32,6 +36,7 @@ struct Seen {
     bool packOrigRetNull = false;
     edict_t* fakeClientOrigRet = nullptr;
     int messageBeginCalls = 0;
+    int setAbsBoxCalls = 0;
     int dllVersionAsked = 0;
     int engineVersionAsked = 0;
     META_RES mresAtHookEntry = MRES_HANDLED;  // mres as found when the last hook began

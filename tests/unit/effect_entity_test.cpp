@@ -88,14 +88,54 @@ TEST_F(BeamTest, PointsModeWritesEveryField) {
     EXPECT_EQ(v.maxs, Vector(0, 30, 0));
     EXPECT_EQ(v.spawnflags & kTemporary, kTemporary);
 
-    // The size is set before the origin, both on the beam's own entity.
+    // A new beam is linked once, by its box: the engine's SetSize links it at
+    // the origin already written, so a SetOrigin after it would link it
+    // again at the same place.
     std::vector<std::string> placement;
     for (const std::string& c : engine.calls)
         if (c == "SetSize" || c == "SetOrigin")
             placement.push_back(c);
-    EXPECT_EQ(placement, (std::vector<std::string>{"SetSize", "SetOrigin"}));
+    EXPECT_EQ(placement, (std::vector<std::string>{"SetSize"}));
     EXPECT_EQ(engine.setSizeEntities.back(), beam.entity);
-    EXPECT_EQ(engine.setOriginEntities.back(), beam.entity);
+    EXPECT_EQ(v.absmin, Vector(0, 20, 30));
+    EXPECT_EQ(v.absmax, Vector(10, 50, 30));
+}
+
+// Each update links the beam with at most one engine call, chosen by what
+// changed since the last link, compared as the floats the engine is given.
+TEST_F(BeamTest, AnUpdateLinksOnlyWhatChanged) {
+    struct Step {
+        const char* what;
+        Vector start, end;
+        const char* call;  // null: no link
+    };
+    const Step steps[] = {
+        {"new entity", Vector(0, 0, 0), Vector(0, 0, 0), "SetSize"},
+        {"the same place", Vector(0, 0, 0), Vector(0, 0, 0), nullptr},
+        {"moved, same box", Vector(5, 0, 0), Vector(5, 0, 0), "SetOrigin"},
+        {"box grown", Vector(5, 0, 0), Vector(9, 0, 0), "SetSize"},
+        {"still again", Vector(5, 0, 0), Vector(9, 0, 0), nullptr},
+        {"moved and turned", Vector(1, 2, 3), Vector(-4, 0, 3), "SetSize"},
+        {"both ends moved alike", Vector(2, 2, 3), Vector(-3, 0, 3), "SetOrigin"},
+        {"back to 0", Vector(0, 0, 0), Vector(0, 0, 0), "SetSize"},
+        {"-0 where 0 was", Vector(-0.0f, 0, 0), Vector(-0.0f, 0, 0), "SetOrigin"},
+    };
+    for (const Step& s : steps) {
+        const size_t before = engine.calls.size();
+        beam.SetPoints(s.start, s.end);
+        beam.Update();
+        std::vector<std::string> links;
+        for (size_t i = before; i < engine.calls.size(); ++i)
+            if (engine.calls[i] == "SetSize" || engine.calls[i] == "SetOrigin")
+                links.push_back(engine.calls[i]);
+        const std::vector<std::string> expected =
+            s.call != nullptr ? std::vector<std::string>{s.call} : std::vector<std::string>{};
+        EXPECT_EQ(links, expected) << s.what;
+        // Wherever the engine was not asked, its link still holds the beam.
+        const entvars_t& v = beam.entity->v;
+        EXPECT_EQ(v.absmin, v.origin + v.mins) << s.what;
+        EXPECT_EQ(v.absmax, v.origin + v.maxs) << s.what;
+    }
 }
 
 TEST_F(BeamTest, ScaleIsWidthTimesBeamSizeInSinglePrecision) {

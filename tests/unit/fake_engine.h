@@ -222,6 +222,7 @@ public:
         SetCvar(cvarname::kDebug, "0");
         SetCvar(cvarname::kAllowSetOff, "1");
         SetCvar(cvarname::kLaserDefault, "1");
+        SetCvar(cvarname::kMaxDistance, "0");
     }
 
     int CountCalls(const std::string& prefix) const {
@@ -333,11 +334,14 @@ private:
         e->v.model = MAKE_STRING(model);
     }
 
+    // Links the entity again too, at the origin it has.
     static void SetSize(edict_t* e, const float* mins, const float* maxs) {
         Note("SetSize").setSizeEntities.push_back(e);
         e->v.mins = Vector(mins);
         e->v.maxs = Vector(maxs);
         e->v.size = Vector(maxs) - Vector(mins);
+        e->v.absmin = e->v.origin + e->v.mins;
+        e->v.absmax = e->v.origin + e->v.maxs;
     }
 
     // The engine links the entity where its box lies around the new origin.
@@ -521,7 +525,7 @@ protected:
         }
         ResetPlayerSlots();
         std::memset(g_WeaponProfiles, 0, sizeof(g_WeaponProfiles));
-        g_Settings = LaserSettings{1.0f, 1.0f, true, true, true, false, true, false, true, true, 0};
+        g_Settings = LaserSettings{1.0f, 1.0f, true, true, true, false, true, false, true, true, 0, 0.0f, false};
         InstallModHandler(nullptr);
         g_AmmoIdIsFlag = false;
         g_BeamModelIndex = 0;

@@ -33,6 +33,7 @@ TEST(CvarTable, HoldsTheCvarsInOrderThenAnEndRecord) {
         {"emberline_laser_default", "1", 8},
         {"emberline_remember", "0", 8},
         {"emberline_players_file", "addons/emberline/emberline_players.txt", 136},
+        {"emberline_maxdistance", "0", 8},
     };
     for (int i = 0; i < kCvarCount; ++i) {
         SCOPED_TRACE(expected[i].name);
@@ -115,6 +116,22 @@ TEST(TruncateToInt, TruncatesTowardZeroAndSaturates) {
         EXPECT_EQ(c.expected, TruncateToInt(c.value)) << "value " << c.value;
 }
 
+// A reach is kept as given when above 0; anything else means no limit.
+TEST(DistanceLimit, KeepsAPositiveReachAndReadsEverythingElseAsNoLimit) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float value;
+        float limit;
+    } cases[] = {
+        {0.0f, 0.0f},   {1500.5f, 1500.5f}, {1e-30f, 1e-30f}, {inf, inf},
+        {-1.0f, 0.0f},  {-0.0f, 0.0f},      {-inf, 0.0f},     {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+    };
+    for (const auto& c : cases) {
+        const float limit = DistanceLimit(c.value);
+        EXPECT_EQ(0, std::memcmp(&limit, &c.limit, sizeof(float))) << "value " << c.value << " gives " << limit;
+    }
+}
+
 TEST(ResetSettingsToStartValues, GivesTheStartValuesNotTheCvarDefaults) {
     const LaserSettings saved = g_Settings;
     memset(&g_Settings, 0, sizeof(g_Settings));
@@ -122,6 +139,8 @@ TEST(ResetSettingsToStartValues, GivesTheStartValuesNotTheCvarDefaults) {
     g_Settings.showOwnBeam = true;
     g_Settings.debugLevel = 7;
     g_Settings.dotSize = 0.5f;
+    g_Settings.maxDistance = 300.0f;
+    g_Settings.limitDistance = true;
 
     ResetSettingsToStartValues();
 
@@ -137,6 +156,8 @@ TEST(ResetSettingsToStartValues, GivesTheStartValuesNotTheCvarDefaults) {
     EXPECT_FALSE(g_Settings.enemySees);
     EXPECT_FALSE(g_Settings.showOwnBeam);
     EXPECT_EQ(0, g_Settings.debugLevel);
+    EXPECT_EQ(0.0f, g_Settings.maxDistance);
+    EXPECT_FALSE(g_Settings.limitDistance);
     g_Settings = saved;
 }
 

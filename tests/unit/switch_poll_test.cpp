@@ -41,6 +41,7 @@ TEST_F(SwitchPollTest, PollReadsEverySwitchIntoTheSnapshot) {
     engine.SetCvar(cvarname::kShowOwnDot, "0");
     engine.SetCvar(cvarname::kFixOwnPosition, "-1");
     engine.SetCvar(cvarname::kEnemySees, "1.5");
+    engine.SetCvar(cvarname::kMaxDistance, "750.5");
 
     StartFrame();
 
@@ -56,6 +57,8 @@ TEST_F(SwitchPollTest, PollReadsEverySwitchIntoTheSnapshot) {
     EXPECT_FALSE(g_Settings.showOwnDot);
     EXPECT_FALSE(g_Settings.fixOwnPosition);
     EXPECT_TRUE(g_Settings.enemySees);
+    EXPECT_EQ(g_Settings.maxDistance, 750.5f);
+    EXPECT_TRUE(g_Settings.limitDistance);
     EXPECT_EQ(g_NextPollTime, 10.25f);
 }
 

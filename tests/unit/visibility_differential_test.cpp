@@ -67,11 +67,13 @@ struct Mod {
     const char* gameDir;
     Sides sides;  // on every map (Opposing Force: on maps that are not capture-the-flag)
     uint32_t seed;
+    bool reach = false;  // the admin sets emberline_maxdistance too
     bool HasEnemies() const { return sides != Sides::kEveryone || std::strcmp(gameDir, "gearbox") == 0; }
+    std::string Name() const { return std::string(gameDir) + (reach ? "_reach" : ""); }
 };
 
 void PrintTo(const Mod& mod, std::ostream* out) {
-    *out << mod.gameDir;
+    *out << mod.Name();
 }
 
 uint32_t EnvNumber(const char* name, uint32_t fallback) {
@@ -179,7 +181,8 @@ public:
     ::testing::AssertionResult ReachedEveryRule() const {
         std::ostringstream missing;
         for (int p = 0; p < static_cast<int>(Path::kCount); ++p) {
-            const bool reachable = Path(p) != Path::kEnemyHidden || mod_.HasEnemies();
+            const bool reachable = (Path(p) != Path::kEnemyHidden || mod_.HasEnemies()) &&
+                                   (Path(p) != Path::kBeyondReach || mod_.reach);
             if (reachable && paths_[p] == 0)
                 missing << " '" << visibility_model::PathName(Path(p)) << "'";
         }
@@ -214,7 +217,8 @@ public:
         ++paths_[static_cast<int>(want.path)];
         if (freedSerial_[e] == ent->serialnumber)
             ++reusedPacked_;
-        if (reported == want.mres && result == want.result && std::memcmp(state, &want.state, sizeof(*state)) == 0)
+        if (reported == want.mres && (result == want.result || want.atTheReach) &&
+            std::memcmp(state, &want.state, sizeof(*state)) == 0)
             return result;
         if (mismatch_.empty())
             mismatch_ = Report(want, reported, result, *state, e, ent, host, gameResult, player);
@@ -247,7 +251,7 @@ private:
             << " " << rules_.allies[1] << " " << rules_.allies[2] << " " << rules_.allies[3] << "; switches: on "
             << z.lasersOn << " enemysees " << z.enemySees << " allowsetoff " << z.allowSetOff << " show_own_beam "
             << z.showOwnBeam << " show_own_dot " << z.showOwnDot << " fix_own_position " << z.fixOwnPosition
-            << "; game's own result " << gameResult << ", player " << player;
+            << " maxdistance " << z.maxDistance << "; game's own result " << gameResult << ", player " << player;
         out << "\n  result code: plug-in " << ResultName(reported) << ", rules " << ResultName(want.mres)
             << "\n  sent: plug-in " << result << ", rules " << want.result
             << "\n  packed state:" << StateDifference(got, want.state);
@@ -407,6 +411,14 @@ private:
         const char* value = on ? PickOf(kOn) : PickOf(kOff);
         server_->SetCvar(name, value);
         Note(std::string(name) + " " + value);
+    }
+
+    // A reach, or none, as an admin types it.
+    void Reach() {
+        static const char* const kReaches[] = {"0", "150", "400", "900", "-50", "1e9", "nan"};
+        const char* value = PickOf(kReaches);
+        server_->SetCvar("emberline_maxdistance", value);
+        Note(std::string("emberline_maxdistance ") + value);
     }
 
     void ChangeMap() {
@@ -620,8 +632,13 @@ private:
             const int index = PickIndex();
             server_->JoinAsProxy(index, Options(index));
             Note("proxy " + std::to_string(index) + " joins");
-        } else if (roll < 83)
-            Switch();
+        } else if (roll < 83) {
+            // Lives without a reach draw exactly what they drew before there was one.
+            if (mod_.reach && Pick(3) == 0)
+                Reach();
+            else
+                Switch();
+        }
         else if (roll < 98)
             GameEvent();
         else if (Pick(2) == 0) {
@@ -682,7 +699,7 @@ TEST_P(VisibilityDifferential, EveryPackedEntityGetsThePlainRulesAnswer) {
         life.Step(step);
     EXPECT_TRUE(life.mismatch().empty())
         << life.mismatch() << "\n" << life.Summary() << "\nreplay: EMBERLINE_DIFF_SEED=" << seed
-        << " unit_tests --gtest_filter='*VisibilityDifferential*/" << mod.gameDir << "'";
+        << " unit_tests --gtest_filter='*VisibilityDifferential*/" << mod.Name() << "'";
     EXPECT_TRUE(life.server().engine().errors().empty()) << life.server().engine().errors().front();
     EXPECT_TRUE(life.server().unexpected_calls().empty()) << life.server().unexpected_calls().front().name;
     if (life.mismatch().empty()) {
@@ -696,7 +713,9 @@ TEST_P(VisibilityDifferential, EveryPackedEntityGetsThePlainRulesAnswer) {
 INSTANTIATE_TEST_SUITE_P(EveryMod, VisibilityDifferential,
                          ::testing::Values(Mod{"valve", Sides::kEveryone, 1u}, Mod{"cstrike", Sides::kCounterStrikeModels, 2u},
                                            Mod{"tfc", Sides::kTeamsAndAllies, 3u}, Mod{"dod", Sides::kTeams, 4u},
-                                           Mod{"ns", Sides::kTeams, 5u}, Mod{"gearbox", Sides::kEveryone, 6u}),
-                         [](const ::testing::TestParamInfo<Mod>& info) { return std::string(info.param.gameDir); });
+                                           Mod{"ns", Sides::kTeams, 5u}, Mod{"gearbox", Sides::kEveryone, 6u},
+                                           Mod{"cstrike", Sides::kCounterStrikeModels, 7u, true},
+                                           Mod{"valve", Sides::kEveryone, 8u, true}),
+                         [](const ::testing::TestParamInfo<Mod>& info) { return info.param.Name(); });
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "visibility_model.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "config/settings.h"
 #include "laser/laser_trace.h"
@@ -16,7 +18,7 @@ constexpr float kLaserLength = 8192.0f;
 const char* const kPathNames[] = {
     "stands aside",   "viewer inactive", "game hides it",   "player",        "viewer not alive",
     "no laser",       "set off by chat", "enemy sees",      "enemy hidden",  "teammate",
-    "own, switched off", "own, as packed", "own dot re-aimed", "own beam re-aimed",
+    "beyond reach",   "own, switched off", "own, as packed", "own dot re-aimed", "own beam re-aimed",
 };
 static_assert(sizeof(kPathNames) / sizeof(kPathNames[0]) == static_cast<size_t>(Path::kCount), "a name per path");
 
@@ -129,6 +131,57 @@ void Reaim(const PlayerSlot& viewer, const edict_t* ent, bool isDot, entity_stat
     }
 }
 
+Decision Decided(Decision d, Path path, int result);
+
+// How far the viewer's eye is from the nearest point of the owner's laser:
+// the beam's segment from its start to its end point and the dot, each as
+// far as the owner's handlers hold them. In double precision, the nearest
+// point of the segment found by projecting onto it.
+double DistanceToLaser(const PlayerSlot& viewer, const PlayerSlot& owner) {
+    const entvars_t& v = viewer.edict->v;
+    double eye[3];
+    for (int axis = 0; axis < 3; ++axis)
+        eye[axis] = static_cast<double>(v.origin[axis]) + static_cast<double>(v.view_ofs[axis]);
+    auto distanceTo = [&eye](const double (&p)[3]) {
+        double sum = 0.0;
+        for (int axis = 0; axis < 3; ++axis)
+            sum += (eye[axis] - p[axis]) * (eye[axis] - p[axis]);
+        return std::sqrt(sum);
+    };
+    double nearest = std::numeric_limits<double>::infinity();
+    if (ModelHolds(owner.beam, owner.beam.entity)) {
+        double a[3], ab[3], along = 0.0, length2 = 0.0;
+        for (int axis = 0; axis < 3; ++axis) {
+            a[axis] = owner.beam.origin[axis];
+            ab[axis] = static_cast<double>(owner.beam.endPoint[axis]) - a[axis];
+            along += (eye[axis] - a[axis]) * ab[axis];
+            length2 += ab[axis] * ab[axis];
+        }
+        const double t = length2 > 0.0 ? std::clamp(along / length2, 0.0, 1.0) : 0.0;
+        double closest[3];
+        for (int axis = 0; axis < 3; ++axis)
+            closest[axis] = a[axis] + ab[axis] * t;
+        nearest = std::min(nearest, distanceTo(closest));
+    }
+    if (ModelHolds(owner.dot, owner.dot.entity)) {
+        const double dot[3] = {owner.dot.origin[0], owner.dot.origin[1], owner.dot.origin[2]};
+        nearest = std::min(nearest, distanceTo(dot));
+    }
+    return nearest;
+}
+
+// Another player's laser that the sides let through is sent unless a reach
+// is set and the viewer is farther than it from the laser; a viewer within
+// a rounding of the reach may get either answer.
+Decision Reached(Decision d, const PlayerSlot& viewer, Path path) {
+    const double reach = g_Settings.maxDistance;
+    if (!(reach > 0.0))
+        return Decided(d, path, 1);
+    const double distance = DistanceToLaser(viewer, *d.owner);
+    d.atTheReach = std::fabs(distance - reach) <= 0.01;
+    return distance > reach ? Decided(d, Path::kBeyondReach, 0) : Decided(d, path, 1);
+}
+
 Decision Decided(Decision d, Path path, int result) {
     d.path = path;
     d.result = result;
@@ -172,9 +225,9 @@ Decision Decide(const enginefuncs_t& engine, const globalvars_t& globals, const 
         return Decided(d, Path::kSetOff, 0);
     if (d.owner != &viewer) {
         if (g_Settings.enemySees)
-            return Decided(d, Path::kEnemySees, 1);
+            return Reached(d, viewer, Path::kEnemySees);
         if (Teammates(engine, rules, viewer, *d.owner))
-            return Decided(d, Path::kTeammate, 1);
+            return Reached(d, viewer, Path::kTeammate);
         return Decided(d, Path::kEnemyHidden, 0);
     }
     if (!(d.ownerIsDot ? g_Settings.showOwnDot : g_Settings.showOwnBeam))

@@ -3,8 +3,8 @@
 // is asked anew at the moment of the call, the slots are searched one by one,
 // teams and models are read from the engine, and nothing is remembered from
 // one call to the next. Only what is not under test comes from the plug-in:
-// the slots (g_Players), the switches as last polled (g_Settings) and the
-// laser trace (TraceLaserLine).
+// the slots (g_Players) with their handlers' points, the switches as last
+// polled (g_Settings) and the laser trace (TraceLaserLine).
 #pragma once
 
 #include <cstdint>
@@ -42,6 +42,7 @@ enum class Path {
     kEnemySees,       // another player's laser, and enemies may see lasers
     kEnemyHidden,     // an enemy's laser
     kTeammate,        // a teammate's laser
+    kBeyondReach,     // another player's laser the sides let through, too far away
     kOwnHidden,       // the viewer's own beam or dot, switched off for its owner
     kOwnAsPacked,     // the viewer's own laser, sent where it is
     kOwnDotReaimed,   // ... re-aimed from the viewer's eye
@@ -67,6 +68,8 @@ struct Decision {
     Path path = Path::kStandsAside;
     const PlayerSlot* owner = nullptr;  // the laser's owner, once found
     bool ownerIsDot = false;
+    // The viewer is within a rounding of the reach: 0 and 1 are both right.
+    bool atTheReach = false;
 };
 
 // Whether `handler` holds `ent`: the one place that says what holding means.
