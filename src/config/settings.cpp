@@ -1,5 +1,6 @@
 #include "config/settings.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -26,6 +27,7 @@ cvar_t g_Cvars[kCvarCount + 1] = {
      nullptr},
     {cvarname::kShowingBeams, "Showing emberlines", kFlagsText, 0.0f, nullptr},
     {cvarname::kVersion, EMBERLINE_VERSION, kFlagsVersion, 0.0f, nullptr},
+    {cvarname::kMoveThreshold, "0", kFlagsPlain, 0.0f, nullptr},
     {nullptr, nullptr, 0, 0.0f, nullptr},
 };
 
@@ -43,6 +45,8 @@ LaserSettings g_Settings = {
     true,   // showOwnDot
     true,   // fixOwnPosition
     0,      // debugLevel
+    0.0f,   // moveThreshold
+    0.0f,   // moveLimit
 };
 
 // Truncating toward zero and asking for more than 0 is the same as asking for
@@ -63,6 +67,16 @@ int32_t TruncateToInt(double value) {
     return static_cast<int32_t>(value);
 }
 
+float MoveLimitOf(float degrees) {
+    // Written as "not greater" so that NaN is off too.
+    if (!(degrees > 0.0f))
+        return 0.0f;
+    const double kRightAngle = 90.0;
+    const double radians = (degrees < kRightAngle ? degrees : kRightAngle) * (3.14159265358979323846 / 180.0);
+    const double sine = std::sin(radians);
+    return static_cast<float>(sine * sine);
+}
+
 void ResetSettingsToStartValues() {
     g_Settings.beamSize = 1.0f;
     // Not the cvar's default 0.5: until the first poll the dot is full size.
@@ -76,4 +90,7 @@ void ResetSettingsToStartValues() {
     g_Settings.enemySees = false;
     g_Settings.showOwnBeam = false;
     g_Settings.debugLevel = 0;
+    // Until the first poll every move is sent.
+    g_Settings.moveThreshold = 0.0f;
+    g_Settings.moveLimit = 0.0f;
 }

@@ -20,12 +20,17 @@ struct LaserSettings {
     bool showOwnDot;
     bool fixOwnPosition;
     int32_t debugLevel;
+    // How far a laser may move, seen from a viewer's eye, before the viewer
+    // is sent the move: degrees as the cvar says (0: every move is sent), and
+    // the squared sine of that angle, which the packing compares against.
+    float moveThreshold;
+    float moveLimit;
 };
 
 extern EMB_INTERNAL LaserSettings g_Settings;
 
-// 14 records followed by an all-zero record that ends the table.
-constexpr int kCvarCount = 14;
+// 15 records followed by an all-zero record that ends the table.
+constexpr int kCvarCount = 15;
 extern cvar_t g_Cvars[kCvarCount + 1];
 
 // Cvar names, shared by the table, the poll and the chat replies.
@@ -44,6 +49,7 @@ constexpr const char* kAllowSetOff = "emberline_allowsetoff";
 constexpr const char* kHidingBeams = "emberline_hidingbeams";
 constexpr const char* kShowingBeams = "emberline_showingbeams";
 constexpr const char* kVersion = "emberline_version";
+constexpr const char* kMoveThreshold = "emberline_move_threshold";
 }  // namespace cvarname
 
 // A switch is on when its value, truncated toward zero, is greater than 0.
@@ -53,6 +59,11 @@ bool SwitchIsOn(float value);
 
 // The value truncated toward zero, saturated to the int32 range; NaN gives 0.
 int32_t TruncateToInt(double value);
+
+// The squared sine of a move threshold in degrees, for the packing's test:
+// 0 (every move is sent) for 0, a negative value or NaN; an angle past 90
+// degrees counts as 90.
+float MoveLimitOf(float degrees);
 
 // Start values given at attach, before the first poll.
 void ResetSettingsToStartValues();

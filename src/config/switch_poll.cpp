@@ -32,6 +32,8 @@ void ReadSwitches() {
     g_Settings.showOwnDot = ReadSwitch(cvarname::kShowOwnDot);
     g_Settings.fixOwnPosition = ReadSwitch(cvarname::kFixOwnPosition);
     g_Settings.enemySees = ReadSwitch(cvarname::kEnemySees);
+    g_Settings.moveThreshold = g_engfuncs.pfnCVarGetFloat(cvarname::kMoveThreshold);
+    g_Settings.moveLimit = MoveLimitOf(g_Settings.moveThreshold);
 
     // With nothing to draw the per-frame hooks can stand aside altogether;
     // the cvar itself keeps its value.

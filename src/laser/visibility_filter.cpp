@@ -4,6 +4,7 @@
 #include "laser/laser_trace.h"
 #include "laser/mod_rules.h"
 #include "laser/player_slot.h"
+#include "laser/sent_lasers.h"
 #include "laser/visibility.h"
 #include "platform/numbers.h"
 #include "platform/hooks.h"
@@ -54,6 +55,49 @@ __attribute__((noinline)) void ReaimOwnLaser(const PlayerSlot& viewer, entity_st
     state->maxs = Vector(Larger(a.x, h.x), Larger(a.y, h.y), Larger(a.z, h.z)) - h;
 }
 
+// Whether moving a laser's point from `sent` to `now` is less than the
+// threshold seen from `eye`: the move's length against the sine of the
+// threshold times the point's distance, both squared. That bounds the angle
+// between the two lines of sight, and unlike the angle alone it also catches
+// a point sliding along a line of sight (a dot that jumps from a near door
+// to the wall behind it changes size and depth, not direction).
+inline bool MovesUnseen(const Vector& sent, const Vector& now, const Vector& eye, float limit) {
+    const Vector d = now - sent;
+    const Vector b = now - eye;
+    return d.x * d.x + d.y * d.y + d.z * d.z < limit * (b.x * b.x + b.y * b.y + b.z * b.z);
+}
+
+// Sends a laser that moved by less than the threshold, seen from the
+// viewer's eye, where this viewer last received it; any other move is sent
+// as packed, and becomes what the viewer last received. The error a viewer
+// sees thus never adds up past the threshold.
+inline void SendOnlyVisibleMoves(SentLaser& sent, entity_state_t* state, int e, const edict_t* ent, bool isDot,
+                                 const Vector& eye, float limit) {
+    const float now = gpGlobals->time;
+    // A laser seen in the viewer's previous update, not long ago, still the
+    // same entity.
+    const bool known = sent.sent && sent.number == e && sent.serial == ent->serialnumber && now >= sent.time &&
+                       now - sent.time <= kSentLaserLifetime;
+    sent.time = now;
+    if (known && MovesUnseen(sent.origin, state->origin, eye, limit) &&
+        (isDot || MovesUnseen(sent.angles, state->angles, eye, limit))) {
+        state->origin = sent.origin;
+        if (!isDot) {
+            state->angles = sent.angles;
+            state->mins = sent.mins;
+            state->maxs = sent.maxs;
+        }
+        return;
+    }
+    sent.origin = state->origin;
+    sent.angles = state->angles;
+    sent.mins = state->mins;
+    sent.maxs = state->maxs;
+    sent.number = e;
+    sent.serial = ent->serialnumber;
+    sent.sent = true;
+}
+
 // Whether a laser entity the game sends goes to a viewer who is alive.
 inline int Decide(const PlayerSlot& viewer, const FrameView& frame, entity_state_t* state,
                   const edict_t* ent, const LaserOwner& owner) {
@@ -84,17 +128,29 @@ int FilterPackedEntity(entity_state_t* state, int e, edict_t* ent, edict_t* host
     const LaserOwner owner = FindLaserOwner(e, ent);
     if (owner.slot == nullptr)
         return NoOpinion();
-    // Players are never filtered, end entity or not.
-    if (player != 0 || !GameSendsIt())
-        return NoOpinion();
 
     FrameView& frame = ThisFrame();
     const PlayerSlot* viewer = frame.Viewer(host);
-    // A dead or notarget viewer (spectating, in a cut-scene) gets exactly
-    // what the game packed.
-    if (!frame.IsAlive(*viewer))
+    // What this viewer last received of the laser, while moves too small to
+    // see are held back.
+    const float limit = g_Settings.moveLimit;
+    SentLaser* sent = limit > 0.0f ? SentLaserFor(frame.viewerIndex, owner.index, owner.isDot) : nullptr;
+
+    // Players are never filtered, end entity or not. A dead or notarget
+    // viewer (spectating, in a cut-scene) gets exactly what the game packed.
+    if (player != 0 || !GameSendsIt() || !frame.IsAlive(*viewer)) {
+        if (sent != nullptr)
+            sent->sent = false;
         return NoOpinion();
+    }
 
     SetMetaResult(MRES_OVERRIDE);
-    return Decide(*viewer, frame, state, ent, owner);
+    const int send = Decide(*viewer, frame, state, ent, owner);
+    if (sent != nullptr) {
+        if (send != 0)
+            SendOnlyVisibleMoves(*sent, state, e, ent, owner.isDot, frame.eye, limit);
+        else
+            sent->sent = false;
+    }
+    return send;
 }

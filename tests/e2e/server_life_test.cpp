@@ -29,7 +29,7 @@ struct CvarRow {
     int flags;
 };
 
-TEST(Attach, RegistersTheFourteenCvarsInOrderWithTheirDefaultsAndFlags) {
+TEST(Attach, RegistersEveryCvarInOrderWithItsDefaultAndFlags) {
     const int plain = FCVAR_EXTDLL;
     const int text = FCVAR_EXTDLL | FCVAR_PRINTABLEONLY;
     const std::vector<CvarRow> expected = {
@@ -47,6 +47,7 @@ TEST(Attach, RegistersTheFourteenCvarsInOrderWithTheirDefaultsAndFlags) {
         {"emberline_hidingbeams", "Hiding emberlines (other people still can see your beam)", text},
         {"emberline_showingbeams", "Showing emberlines", text},
         {"emberline_version", "3.10", FCVAR_SERVER | FCVAR_EXTDLL},
+        {"emberline_move_threshold", "0", plain},
     };
     ScenarioServer s("cstrike");
     std::vector<std::string> ours;

@@ -14,7 +14,7 @@ struct CvarRow {
     int flags;
 };
 
-TEST(CvarTable, HoldsTheFourteenCvarsInOrderThenAnEndRecord) {
+TEST(CvarTable, HoldsEveryCvarInOrderThenAnEndRecord) {
     const CvarRow expected[kCvarCount] = {
         {"emberline_on", "1", 8},
         {"emberline_fix_own_position", "1", 8},
@@ -30,6 +30,7 @@ TEST(CvarTable, HoldsTheFourteenCvarsInOrderThenAnEndRecord) {
         {"emberline_hidingbeams", "Hiding emberlines (other people still can see your beam)", 136},
         {"emberline_showingbeams", "Showing emberlines", 136},
         {"emberline_version", "3.10", 12},
+        {"emberline_move_threshold", "0", 8},
     };
     for (int i = 0; i < kCvarCount; ++i) {
         SCOPED_TRACE(expected[i].name);
