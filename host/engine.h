@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "client_delta.h"
 #include "command_line.h"
 #include "cvar_registry.h"
 #include "edict_table.h"
@@ -57,6 +58,7 @@ struct ClientState {
     InfoBuffer info;
     std::vector<UserMessage> inbox;
     std::vector<PackedEntity> packed;  // last frame's packing
+    ClientDelta delta;                 // what it received of its updates, and their size
     int preThinks = 0;
     int postThinks = 0;
 };
@@ -96,6 +98,9 @@ public:
     void ResetCallCounts();
     Caller caller() const { return caller_; }
     void set_caller(Caller caller) { caller_ = caller; }
+    // True while the entity is the one the plug-in made by
+    // pfnCreateNamedEntity (a freed and reused edict is not).
+    bool MadeByPlugin(const edict_t* e) const;
     // Slots the plug-in may call without an 'unexpected call' record.
     void AllowPluginSlot(int slot, bool allowed = true) { pluginMayCall_[slot] = allowed; }
     void RecordUnexpected(int slot, const char* name);
@@ -248,6 +253,8 @@ private:
 
     uint32_t counts_[2][kEngineFuncCount] = {};
     bool pluginMayCall_[kEngineFuncCount] = {};
+    // The serial number + 1 of each edict the plug-in made, 0 for the others.
+    int pluginMade_[kMaxEdicts] = {};
     Caller caller_ = Caller::kPlugin;
     std::vector<UnexpectedCall> unexpected_;
     std::vector<std::string> errors_;

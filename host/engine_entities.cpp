@@ -68,7 +68,13 @@ edict_t* Engine::CreateNamedEntity(string_t className) {
         logs_.AddConsole(std::string("Can't create entity: ") + name + "\n");
         return nullptr;
     }
+    pluginMade_[edicts_.IndexOf(e)] = caller_ == Caller::kPlugin ? e->serialnumber + 1 : 0;
     return e;
+}
+
+bool Engine::MadeByPlugin(const edict_t* e) const {
+    const int index = edicts_.IndexOf(e);
+    return index > 0 && pluginMade_[index] == e->serialnumber + 1;
 }
 
 void Engine::RemoveEntity(edict_t* e) {

@@ -10,6 +10,7 @@ constexpr int kSolidSlideBox = 3;
 constexpr int kMoveTypeWalk = 3;
 constexpr int kMoveTypeToss = 6;
 constexpr int kMoveTypePush = 7;
+constexpr int kMoveTypeFollow = 12;
 constexpr int kEfNoDraw = 128;        // entvars_t::effects
 constexpr int kEntityNormal = 1;      // entity_state_t::entityType
 constexpr int kEntityBeam = 2;

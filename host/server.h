@@ -164,6 +164,11 @@ public:
     const std::vector<PackedEntity>& PackedFor(int viewer);
     const PackedEntity* PackedEntityFor(int viewer, const edict_t* ent);
     bool WasSent(int viewer, const edict_t* ent);
+    // The size of the viewer's last update as the engine's delta encoding
+    // writes it, split into the plug-in's entities and the others; its
+    // updates since it connected (or the map changed) in client_delta().
+    const UpdateBits& client_bytes(int viewer) { return engine_.client(viewer).delta.last(); }
+    const ClientDelta& client_delta(int viewer) { return engine_.client(viewer).delta; }
 
 private:
     friend class host::Player;
@@ -189,6 +194,7 @@ private:
     bool active_ = false;
     bool packDrawableOnly_ = false;
     int packInterval_ = 1;
+    std::vector<SentEntity> sent_;  // one client's update, reused
     unsigned framesRun_ = 0;
     bool quit_ = false;
     std::string mapName_;

@@ -75,6 +75,13 @@ void Server::PackClient(int viewer) {
                                                                        static_cast<unsigned char*>(nullptr));
         p.gameResult = game_.last_pack_result();
     }
+    // What goes on the wire: the entities sent, against what the client
+    // received last.
+    sent_.clear();
+    for (const PackedEntity& p : c.packed)
+        if (p.sent())
+            sent_.push_back({&p.state, engine_.MadeByPlugin(p.edict)});
+    c.delta.Encode(sent_, viewer, maxClients);
 }
 
 }  // namespace host

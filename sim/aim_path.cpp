@@ -39,6 +39,22 @@ Vector AnglesToward(const Vector& eye, const Vector& point) {
     return Vector(pitch, yaw, 0.0f);
 }
 
+Vector OriginAt(const PlayerDef& player, double time) {
+    double fromTime = 0.0;
+    Vector from = player.origin;
+    for (const WalkKey& key : player.walk) {
+        if (time < key.time) {
+            const double span = key.time - fromTime;
+            const double f = span > 0.0 && time > fromTime ? (time - fromTime) / span : 0.0;
+            return Vector(Lerp(from.x, key.origin.x, f), Lerp(from.y, key.origin.y, f),
+                          Lerp(from.z, key.origin.z, f));
+        }
+        fromTime = key.time;
+        from = key.origin;
+    }
+    return from;
+}
+
 Vector ViewAnglesAt(const std::vector<AimKey>& keys, double time, const Vector& eye) {
     if (keys.empty())
         return Vector(0.0f, 0.0f, 0.0f);

@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
         std::cerr << "emberline-sim: " << result.error << "\n";
         return result.exitCode ? result.exitCode : 2;
     }
-    sim::PrintSummary(std::cout, result);
+    sim::PrintSummary(std::cout, result, scenario.scenario.frametime);
 
     std::error_code ec;
     const std::string svgPath = fs::absolute(o.svg, ec).lexically_normal().string();

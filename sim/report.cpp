@@ -25,7 +25,9 @@ void PrintHeader(std::ostream& out, const Scenario& scenario, const std::string&
     out << "  columns   sent: laser entities (beams and dots) the viewer receives; team: others' held back by\n"
            "            the team rule; toggle: held back after the viewer's \"hidebeam\"; own-off: the viewer's\n"
            "            own beam or dot held back; re-aimed: own ones sent moved to the viewer's line of sight;\n"
-           "            thin: beams sent that the client draws under half a unit wide (scale / 10 units)\n";
+           "            thin: beams sent that the client draws under half a unit wide (scale / 10 units);\n"
+           "            laser B: what the laser entities added to the viewer's updates in that second, in bytes\n"
+           "            as the engine's delta encoding writes them (one update a server frame)\n";
 }
 
 void PrintLogLine(std::ostream& out, double time, const std::string& text) {
@@ -39,12 +41,12 @@ void PrintSecond(std::ostream& out, const SecondRow& row) {
         out << "           no human viewer in the server\n";
         return;
     }
-    out << "           viewer            " << kColumns << "\n";
+    out << "           viewer            " << kColumns << "   laser B\n";
     for (const ViewerRow& v : row.viewers) {
         char line[160];
-        std::snprintf(line, sizeof(line), "           %2d %-14s %4d  %4d  %6d  %7d  %8d  %4d", v.viewer,
+        std::snprintf(line, sizeof(line), "           %2d %-14s %4d  %4d  %6d  %7d  %8d  %4d  %8.0f", v.viewer,
                       Padded(v.name, 14).c_str(), v.counts.sent, v.counts.team, v.counts.toggle, v.counts.ownOff,
-                      v.counts.reaimed, v.counts.thin);
+                      v.counts.reaimed, v.counts.thin, v.laserBytes);
         out << line;
         if (!v.state.empty())
             out << "  (" << v.state << ")";
@@ -52,17 +54,18 @@ void PrintSecond(std::ostream& out, const SecondRow& row) {
     }
 }
 
-void PrintSummary(std::ostream& out, const RunResult& result) {
+void PrintSummary(std::ostream& out, const RunResult& result, double frametime) {
     out << "Summary: " << Fixed("%.2f", result.time) << " s simulated in " << result.frames << " frames, "
         << result.mapLoads << (result.mapLoads == 1 ? " map load\n" : " map loads\n");
     if (!result.totals.empty()) {
-        out << "  per frame on average   " << kColumns << "   frames\n";
+        out << "  per frame on average   " << kColumns << "   frames  laser B/s\n";
         for (const ViewerTotal& t : result.totals) {
             const double n = t.frames > 0 ? static_cast<double>(t.frames) : 1.0;
             char line[200];
-            std::snprintf(line, sizeof(line), "  %2d %-18s %5.1f %5.1f %7.1f %8.1f %9.1f %5.1f %8ld", t.viewer,
+            std::snprintf(line, sizeof(line), "  %2d %-18s %5.1f %5.1f %7.1f %8.1f %9.1f %5.1f %8ld  %9.0f", t.viewer,
                           Padded(t.name, 18).c_str(), t.sums.sent / n, t.sums.team / n, t.sums.toggle / n,
-                          t.sums.ownOff / n, t.sums.reaimed / n, t.sums.thin / n, t.frames);
+                          t.sums.ownOff / n, t.sums.reaimed / n, t.sums.thin / n, t.frames,
+                          t.LaserBytesPerSecond(frametime));
             out << line << "\n";
         }
     }

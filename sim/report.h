@@ -13,6 +13,7 @@ namespace sim {
 void PrintHeader(std::ostream& out, const Scenario& scenario, const std::string& pluginPath, long frames);
 void PrintLogLine(std::ostream& out, double time, const std::string& text);
 void PrintSecond(std::ostream& out, const SecondRow& row);
-void PrintSummary(std::ostream& out, const RunResult& result);
+// `frametime`: the scenario's, for the lasers' bytes a second.
+void PrintSummary(std::ostream& out, const RunResult& result, double frametime);
 
 }  // namespace sim

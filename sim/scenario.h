@@ -56,6 +56,15 @@ struct AimKey {
     int line = 0;
 };
 
+// One point of a walk: where the body's centre is at this time. From the
+// player's origin at time 0, or from the key before, it walks there in a
+// straight line at an even pace.
+struct WalkKey {
+    double time = 0.0;
+    Vector origin;
+    int line = 0;
+};
+
 struct PlayerDef {
     int index = 0;  // entity index and client slot, 1 to 32
     std::string name;
@@ -65,6 +74,7 @@ struct PlayerDef {
     int weapon = -1;                 // weapon id in hand; -1 none
     Vector origin;                   // the entity's origin; the eye is 28 units above
     std::vector<AimKey> aim;         // sorted by time
+    std::vector<WalkKey> walk;       // sorted by time
     int line = 0;
 };
 

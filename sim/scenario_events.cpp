@@ -178,8 +178,9 @@ void ScenarioRun::PoseAll(double time) {
             continue;
         host::Player player = server_->Player(p.def->index);
         // Set every frame: a map change puts players back at the origin.
-        if (player.vars().origin != p.def->origin)
-            player.SetOrigin(p.def->origin);
+        const Vector origin = OriginAt(*p.def, time);
+        if (player.vars().origin != origin)
+            player.SetOrigin(origin);
         player.SetViewAngles(ViewAnglesAt(p.def->aim, time, player.Eye()));
     }
 }

@@ -175,6 +175,25 @@ bool ScenarioReader::Aim() {
     return true;
 }
 
+bool ScenarioReader::Walk() {
+    // walk N T X Y Z
+    if (words_.size() != 6)
+        return Fail(line_, "expected 'walk N SECONDS X Y Z'");
+    Reference ref{0, line_};
+    if (!PlayerNumber(words_[1], &ref.player))
+        return false;
+    WalkKey key;
+    key.line = line_;
+    if (!Time(words_[2], &key.time))
+        return false;
+    float v[3];
+    if (!Numbers(3, 3, "the walk's point", v))
+        return false;
+    key.origin = Vector(v[0], v[1], v[2]);
+    walks_.push_back({ref, key});
+    return true;
+}
+
 // --- events ---
 
 bool ScenarioReader::At() {

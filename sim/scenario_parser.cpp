@@ -139,11 +139,13 @@ bool ScenarioReader::Line(const std::string& raw, int number) {
         return Player(key == "bot");
     if (key == "aim")
         return Aim();
+    if (key == "walk")
+        return Walk();
     if (key == "at")
         return At();
     return Fail(line_, "unknown key '" + key +
                            "'; expected title, gamedir, ini, duration, frametime, cvar, panels, picture, map, "
-                           "worldkey, wall, floor, window, brush, entity, player, bot, aim or at");
+                           "worldkey, wall, floor, window, brush, entity, player, bot, aim, walk or at");
 }
 
 // --- settings ---
@@ -257,9 +259,22 @@ bool ScenarioReader::Finish() {
                                             std::to_string(aim.first.player));
         p->aim.push_back(aim.second);
     }
-    for (PlayerDef& p : scenario_.players)
+    for (const auto& walk : walks_) {
+        PlayerDef* p = nullptr;
+        for (PlayerDef& candidate : scenario_.players)
+            if (candidate.index == walk.first.player)
+                p = &candidate;
+        if (!p)
+            return Fail(walk.first.line, "expected a player defined by a 'player' or 'bot' line, got " +
+                                             std::to_string(walk.first.player));
+        p->walk.push_back(walk.second);
+    }
+    for (PlayerDef& p : scenario_.players) {
         std::stable_sort(p.aim.begin(), p.aim.end(),
                          [](const AimKey& a, const AimKey& b) { return a.time < b.time; });
+        std::stable_sort(p.walk.begin(), p.walk.end(),
+                         [](const WalkKey& a, const WalkKey& b) { return a.time < b.time; });
+    }
     for (const auto& ref : mapRefs_)
         if (!scenario_.FindMap(ref.first))
             return Fail(ref.second, "expected a map defined by a 'map' line, got '" + ref.first + "'");

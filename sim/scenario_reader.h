@@ -64,6 +64,7 @@ private:
     bool MapLine(const std::string& key);
     bool Player(bool bot);
     bool Aim();
+    bool Walk();
     bool At();
 
     std::string file_;
@@ -77,6 +78,7 @@ private:
     std::string fault_;
     std::vector<Reference> playerRefs_;
     std::vector<std::pair<Reference, AimKey>> aims_;
+    std::vector<std::pair<Reference, WalkKey>> walks_;
     std::vector<std::pair<std::string, int>> mapRefs_;
     std::vector<int> panelLines_;
 };

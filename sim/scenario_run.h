@@ -74,6 +74,7 @@ private:
     std::string alertPending_;
     std::set<std::string> warned_;
     std::map<int, size_t> totalIndex_;  // viewer -> index in result_.totals
+    std::map<int, long> secondBits_;    // viewer -> the lasers' bits in the running second
     // Dot positions of the last seconds, per panel viewer (0: the server).
     std::map<int, std::vector<std::pair<double, TrailPoint>>> trails_;
 };

@@ -157,12 +157,18 @@ void ScenarioRun::CountFrame(bool secondEnds, bool takePicture) {
         ViewerTotal& total = result_.totals[at->second];
         ++total.frames;
         total.sums += counts;
+        const int laserBits = server_->client_bytes(viewer).lasers;
+        total.laserBits += laserBits;
+        long& secondBits = secondBits_[viewer];
+        secondBits += laserBits;
         if (secondEnds) {
             ViewerRow r;
             r.viewer = viewer;
             r.name = p->def->name;
             r.state = !p->alive ? "dead" : p->toggledOff ? "hidebeam" : "";
             r.counts = counts;
+            r.laserBytes = secondBits / 8.0;
+            secondBits = 0;
             row.viewers.push_back(r);
         }
     }

@@ -27,6 +27,9 @@ struct ViewerRow {
     std::string name;
     std::string state;  // "", "dead" or "hidebeam"
     ViewerCounts counts;
+    // What the laser entities added to this viewer's updates in the second
+    // that ends here, in bytes, as the engine's delta encoding writes them.
+    double laserBytes = 0.0;
 };
 
 // The last frame of one simulated second.
@@ -43,6 +46,11 @@ struct ViewerTotal {
     std::string name;
     long frames = 0;  // frames in which this viewer received an update
     ViewerCounts sums;  // summed over those frames
+    long laserBits = 0;  // what the laser entities added to those updates
+    // The lasers' bytes a second, at one update a frame.
+    double LaserBytesPerSecond(double frametime) const {
+        return frames > 0 ? laserBits / 8.0 / (static_cast<double>(frames) * frametime) : 0.0;
+    }
 };
 
 struct RunResult {

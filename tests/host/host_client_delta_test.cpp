@@ -42,3 +42,184 @@ TEST(ClientDelta, AClientGetsTheScaleCutToTheFieldsBits) {
 }
 
 }  // namespace
+
+// --- what an update costs on the wire ---
+
+namespace wire {
+
+constexpr int kMaxClients = 32;
+
+entity_state_t State(int number, int type = host::kEntityNormal) {
+    entity_state_t s;
+    std::memset(static_cast<void*>(&s), 0, sizeof(s));
+    s.number = number;
+    s.entityType = type;
+    return s;
+}
+
+// A glowing dot sprite, an ordinary entity.
+entity_state_t Dot(int number, float x) {
+    entity_state_t s = State(number);
+    s.origin = Vector(x, 0.0f, 0.0f);
+    s.modelindex = 5;
+    s.rendermode = 3;
+    s.renderamt = 255;
+    s.scale = 0.5f;
+    return s;
+}
+
+// A beam from a point to an entity's attachment (beam type 1): its start
+// travels in origin, its end entity in skin.
+entity_state_t Beam(int number, float x) {
+    entity_state_t s = State(number, host::kEntityBeam);
+    s.origin = Vector(x, 0.0f, 0.0f);
+    s.rendermode = 1;
+    s.skin = 3;
+    s.modelindex = 6;
+    s.scale = 4.0f;
+    s.animtime = 255.0f;
+    return s;
+}
+
+struct Update {
+    std::vector<entity_state_t> states;
+    std::vector<host::SentEntity> Sent(bool laser) const {
+        std::vector<host::SentEntity> sent;
+        for (const entity_state_t& s : states)
+            sent.push_back({&s, laser});
+        return sent;
+    }
+};
+
+struct WireCase {
+    const char* name;
+    Update before;  // the update the client received
+    Update after;   // the one measured
+    int viewer;
+    int bits;       // of the entities in `after`
+};
+
+// Header bits in a delta update: the remove bit, a step of 1 to 63 in 1 + 6
+// bits or an absolute number in 1 + 11, and for a kept entity the custom bit.
+constexpr int kStepHeader = 1 + 7 + 1;
+constexpr int kAbsoluteHeader = 1 + 12 + 1;
+constexpr int kRemoveStep = 1 + 7;
+// The field mask: its byte count in 3 bits, then the bytes up to the last
+// field sent.
+constexpr int MaskBits(int bytes) { return 3 + 8 * bytes; }
+
+TEST(ClientDelta, AnUpdateCostsTheChangedFieldsAndTheirHeaders) {
+    const WireCase cases[] = {
+        {"an unchanged entity costs nothing, not even a header", {{Dot(40, 100)}}, {{Dot(40, 100)}}, 1, 0},
+        {"a dot moved along x: one origin field of 21 bits", {{Dot(40, 100)}}, {{Dot(40, 101)}}, 1,
+         kStepHeader + MaskBits(1) + 21},
+        {"a beam moved along x: 17 bits", {{Beam(40, 100)}}, {{Beam(40, 101)}}, 1, kStepHeader + MaskBits(1) + 17},
+        {"a number past 63 is written whole", {{Dot(70, 100)}}, {{Dot(70, 101)}}, 1,
+         kAbsoluteHeader + MaskBits(1) + 21},
+        {"a new dot is sent whole against a zero baseline", {{}}, {{Dot(40, 100)}}, 1,
+         // origin[0] 21, modelindex 10, rendermode 8, renderamt 8, scale 16;
+         // the scale is field 43, so the mask has 6 bytes
+         kStepHeader + MaskBits(6) + 21 + 10 + 8 + 8 + 16},
+        {"a new beam too", {{}}, {{Beam(40, 100)}}, 1,
+         // rendermode 8, origin[0] 17, skin 16, modelindex 16, scale 8,
+         // animtime 8 (field 18: 3 mask bytes)
+         kStepHeader + MaskBits(3) + 8 + 17 + 16 + 16 + 8 + 8},
+        {"a removed entity costs its header", {{Dot(40, 100)}}, {{}}, 1, kRemoveStep},
+        {"two removed entities: the second steps from the first", {{Dot(40, 100), Dot(41, 100)}}, {{}}, 1,
+         2 * kRemoveStep},
+        {"a beam's end point is not sent while it ends on an entity",
+         {{Beam(40, 100)}},
+         {{[] {
+             entity_state_t s = Beam(40, 100);
+             s.angles = Vector(5, 5, 5);
+             return s;
+         }()}},
+         1, 0},
+        {"a beam's scroll time only when its whole seconds change",
+         {{Beam(40, 100)}},
+         {{[] {
+             entity_state_t s = Beam(40, 100);
+             s.animtime = 255.5f;
+             return s;
+         }()}},
+         1, 0},
+        {"the viewer's own origin is not sent in his entity",
+         {{[] {
+             entity_state_t s = State(1);
+             s.origin = Vector(10, 0, 0);
+             return s;
+         }()}},
+         {{[] {
+             entity_state_t s = State(1);
+             s.origin = Vector(20, 0, 0);
+             return s;
+         }()}},
+         1, 0},
+        {"another player's origin is: player origins are 21 bits",
+         {{[] {
+             entity_state_t s = State(2);
+             s.origin = Vector(10, 0, 0);
+             return s;
+         }()}},
+         {{[] {
+             entity_state_t s = State(2);
+             s.origin = Vector(20, 0, 0);
+             return s;
+         }()}},
+         1, kStepHeader + MaskBits(1) + 21},
+        {"a change past the eighth field lengthens the mask",
+         {{Dot(40, 100)}},
+         {{[] {
+             entity_state_t s = Dot(40, 100);
+             s.renderamt = 100;  // field 41
+             return s;
+         }()}},
+         1, kStepHeader + MaskBits(6) + 8},
+    };
+    for (const WireCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        host::ClientDelta client;
+        client.Encode(c.before.Sent(false), c.viewer, kMaxClients);
+        const host::UpdateBits& u = client.Encode(c.after.Sent(false), c.viewer, kMaxClients);
+        EXPECT_EQ(u.others, c.bits);
+    }
+}
+
+TEST(ClientDelta, TheFirstUpdateIsFullAndTheNextOnesDeltas) {
+    host::ClientDelta client;
+    const Update update{{Dot(40, 100), Dot(41, 100)}};
+    const host::UpdateBits full = client.Encode(update.Sent(false), 1, kMaxClients);
+    // A full update: svc_packetentities, the count, 16 end bits. A step of 1
+    // is one bit; a kept entity there has its custom bit and the bit that
+    // names no other baseline.
+    const int dot = MaskBits(6) + 21 + 10 + 8 + 8 + 16;
+    EXPECT_EQ(full.framing, 8 + 16 + 16);
+    EXPECT_EQ(full.others, (1 + 7 + 2 + dot) + (1 + 2 + dot));
+    const host::UpdateBits& delta = client.Encode(update.Sent(false), 1, kMaxClients);
+    // A delta adds the sequence of the update it is based on.
+    EXPECT_EQ(delta.framing, 8 + 16 + 8 + 16);
+    EXPECT_EQ(delta.others, 0);
+    EXPECT_EQ(delta.bytes(), 6);
+    EXPECT_EQ(client.updates(), 2);
+    EXPECT_EQ(client.total().others, full.others);
+
+    client.Reset();
+    EXPECT_EQ(client.Encode(update.Sent(false), 1, kMaxClients).framing, full.framing);
+}
+
+TEST(ClientDelta, LasersAndOtherEntitiesAreCountedApart) {
+    host::ClientDelta client;
+    entity_state_t states[] = {Dot(40, 100), Dot(41, 100)};
+    client.Encode({{&states[0], false}, {&states[1], true}}, 1, kMaxClients);
+    states[0].origin.x = 200;
+    states[1].origin.x = 200;
+    const host::UpdateBits& u = client.Encode({{&states[0], false}, {&states[1], true}}, 1, kMaxClients);
+    EXPECT_EQ(u.others, kStepHeader + MaskBits(1) + 21);
+    EXPECT_EQ(u.lasers, kStepHeader + MaskBits(1) + 21);
+    // A removed laser is charged to the lasers.
+    const host::UpdateBits& gone = client.Encode({{&states[0], false}}, 1, kMaxClients);
+    EXPECT_EQ(gone.lasers, kRemoveStep);
+    EXPECT_EQ(gone.others, 0);
+}
+
+}  // namespace wire

@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadLine{"colour red",
                 "unknown key 'colour'; expected title, gamedir, ini, duration, frametime, cvar, panels, picture, map, "
-                "worldkey, wall, floor, window, brush, entity, player, bot, aim or at"},
+                "worldkey, wall, floor, window, brush, entity, player, bot, aim, walk or at"},
         BadLine{"wall 0 0 0 10 10", "expected 'wall X1 Y1 Z1 X2 Y2 Z2'"},
         BadLine{"wall 0 0 0 10 x 10", "expected a number for a corner of the wall, got 'x'"},
         BadLine{"wall 0 0 0 10 1e999 10", "expected a number for a corner of the wall, got '1e999'"},
@@ -82,6 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"aim 1 0 roll 10", "expected 'yaw' or 'point' after the time, got 'roll'"},
         BadLine{"aim 1 0 point 1 2", "expected 'aim N SECONDS point X Y Z'"},
         BadLine{"aim 9 0 yaw 10", "expected a player defined by a 'player' or 'bot' line, got 9"},
+        BadLine{"walk 1 2 100 0", "expected 'walk N SECONDS X Y Z'"},
+        BadLine{"walk 1 2 100 0 up", "expected a number for the walk's point, got 'up'"},
+        BadLine{"walk 9 2 100 0 36", "expected a player defined by a 'player' or 'bot' line, got 9"},
         BadLine{"at -1 say 1 hi", "expected a time of 0 seconds or more, got '-1'"},
         BadLine{"at 1 dance 1",
                 "unknown event 'dance'; expected say, say_team, weapon, team, model, dies, respawns, leaves, joins, "
@@ -143,6 +146,8 @@ TEST(ScenarioParser, ReadsEveryKindOfLine) {
         "player 2 A\n"
         "aim 2 2 point 100 0 64\n"
         "aim 2 0 yaw 90 pitch -10\n"
+        "walk 2 3 0 100 36\n"
+        "walk 2 1 0 50 36\n"
         "at 3 map two\n"
         "at 1 say 2 hidebeam #1 please\n"
         "at 2 command emberline_show_ini\n"
@@ -181,6 +186,9 @@ TEST(ScenarioParser, ReadsEveryKindOfLine) {
     ASSERT_EQ(human->aim.size(), 2u);
     EXPECT_EQ(human->aim[0].time, 0.0);  // sorted by time
     EXPECT_TRUE(human->aim[1].lookAt);
+    ASSERT_EQ(human->walk.size(), 2u);
+    EXPECT_EQ(human->walk[0].time, 1.0);  // sorted by time
+    EXPECT_EQ(human->walk[1].origin, Vector(0, 100, 36));
     // Events in time order; chat text keeps its '#'.
     ASSERT_EQ(s.events.size(), 4u);
     EXPECT_EQ(s.events[0].kind, sim::EventKind::kSay);
@@ -199,7 +207,7 @@ TEST(ScenarioParser, TakesWindowsLineEndsAndAByteOrderMark) {
 }
 
 TEST(ScenarioParser, ShippedScenariosParse) {
-    for (const char* name : {"cs_glass_match.scn", "tfc_alliances.scn", "dm_bots.scn"}) {
+    for (const char* name : {"cs_glass_match.scn", "tfc_alliances.scn", "dm_bots.scn", "cs_typical_play.scn"}) {
         sim::ParseResult r = sim::ParseScenarioFile(std::string(EMBERLINE_SOURCE_DIR) + "/scenarios/" + name);
         EXPECT_TRUE(r.ok) << r.error;
     }
@@ -231,6 +239,31 @@ TEST(AimPath, InterpolatesAnglesTheShortWayAndPointsInAStraightLine) {
     EXPECT_NEAR(half.x, 0.0f, 1e-4);
     // Looking down at a point below is a positive pitch.
     EXPECT_NEAR(sim::AnglesToward(eye, Vector(100, 0, -100)).x, 45.0f, 1e-4);
+}
+
+TEST(WalkPath, WalksFromTheOriginThroughEachKeyInStraightLines) {
+    sim::PlayerDef p;
+    p.origin = Vector(0, 0, 36);
+    sim::WalkKey a, b;
+    a.time = 2.0;
+    a.origin = Vector(100, 0, 36);
+    b.time = 3.0;
+    b.origin = Vector(100, 50, 36);
+    p.walk = {a, b};
+    const struct {
+        double time;
+        Vector origin;
+    } cases[] = {
+        {0.0, Vector(0, 0, 36)},     // at the player's origin at the start
+        {1.0, Vector(50, 0, 36)},    // half way to the first key
+        {2.0, Vector(100, 0, 36)},
+        {2.5, Vector(100, 25, 36)},  // on from the first key to the second
+        {9.0, Vector(100, 50, 36)},  // the last key holds
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sim::OriginAt(p, c.time), c.origin) << "at " << c.time << " s";
+    p.walk.clear();
+    EXPECT_EQ(sim::OriginAt(p, 5.0), p.origin) << "no walk: he stands";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The three shipped scenarios run against the built plug-in and give the
-// numbers their comments promise: the team rule, the chat toggle, the own
-// dot's re-aim, alliances, map changes, and an owner for every laser.
+// The shipped scenarios run against the built plug-in and give the numbers
+// their comments promise: the team rule, the chat toggle, the own dot's
+// re-aim, alliances, map changes, an owner for every laser, and what the
+// lasers cost each viewer's updates.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -152,6 +153,28 @@ TEST(ScenarioRun, ReportsAPluginThatDoesNotLoad) {
     sim::RunResult r = sim::RunScenario(parsed.scenario, options);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.error.find("/nonexistent/emberline_mm_i386.so"), std::string::npos) << r.error;
+}
+
+TEST(ShippedScenarioBytes, TypicalPlayCostsEveryViewerTheMovingLasersOfHisSide) {
+    sim::RunResult r = RunShipped("cs_typical_play.scn");
+    ASSERT_TRUE(r.error.empty()) << r.error;
+    EXPECT_TRUE(r.faults.empty());
+    ASSERT_EQ(r.totals.size(), 32u);
+    for (const sim::ViewerTotal& t : r.totals) {
+        SCOPED_TRACE(t.name);
+        // His side's 31 laser entities (his own beam is held back) all drift:
+        // each update carries every one of them, at least a header and a
+        // field mask (12 bits) and one moved coordinate (17 bits) apiece.
+        EXPECT_EQ(t.sums.sent, 31 * t.frames);
+        EXPECT_GT(t.laserBits, 31L * (12 + 17) * t.frames);
+    }
+    // The per-second rows add up to the run's total.
+    double bytes = 0.0;
+    for (const sim::SecondRow& row : r.seconds)
+        for (const sim::ViewerRow& v : row.viewers)
+            if (v.viewer == 1)
+                bytes += v.laserBytes;
+    EXPECT_DOUBLE_EQ(bytes, r.totals[0].laserBits / 8.0);
 }
 
 }  // namespace
