@@ -27,7 +27,7 @@ cvar_t g_Cvars[kCvarCount + 1] = {
      nullptr},
     {cvarname::kShowingBeams, "Showing emberlines", kFlagsText, 0.0f, nullptr},
     {cvarname::kVersion, EMBERLINE_VERSION, kFlagsVersion, 0.0f, nullptr},
-    {cvarname::kMoveThreshold, "0", kFlagsPlain, 0.0f, nullptr},
+    {cvarname::kMoveThreshold, "0.05", kFlagsPlain, 0.0f, nullptr},
     {nullptr, nullptr, 0, 0.0f, nullptr},
 };
 

@@ -10,7 +10,6 @@ void RefreshFrameView() {
     frame.time = gpGlobals->time;
     frame.host = nullptr;
     frame.viewer = &g_Players[0];
-    frame.viewerIndex = 0;
     CBaseMODHandler* handler = g_ModHandler;
     for (int i = 0; i < kSlotCount; ++i) {
         const PlayerSlot& slot = g_Players[i];
@@ -24,7 +23,6 @@ void RefreshFrameView() {
 void FrameView::LookUpViewer(const edict_t* client) {
     host = client;
     viewer = GetPlayerSlot(client);
-    viewerIndex = static_cast<int32_t>(viewer - g_Players);
     eye = viewer->edict != nullptr ? Vector(viewer->edict->v.origin + viewer->edict->v.view_ofs) : Vector();
     // The viewer is asked first: alliances may work one way.
     CBaseMODHandler* handler = g_ModHandler;

@@ -24,7 +24,6 @@ struct FrameView {
     // (Null is GetPlayerSlot's slot 0, as for any entity that is no player.)
     const edict_t* host = nullptr;
     PlayerSlot* viewer = &g_Players[0];
-    int32_t viewerIndex = 0;  // the viewer's place in g_Players
     // Where the viewer's eye is this frame (the world's origin for slot 0):
     // the point lasers are judged from.
     Vector eye;

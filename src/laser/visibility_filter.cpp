@@ -67,13 +67,31 @@ inline bool MovesUnseen(const Vector& sent, const Vector& now, const Vector& eye
     return d.x * d.x + d.y * d.y + d.z * d.z < limit * (b.x * b.x + b.y * b.y + b.z * b.z);
 }
 
+// What a viewer was not sent this time: the next pack of it is exact.
+__attribute__((noinline)) void NotSent(int32_t viewer, const LaserOwner& owner) {
+    if (SentLaser* sent = SentLaserFor(viewer, owner.index, owner.isDot))
+        sent->sent = false;
+}
+
 // Sends a laser that moved by less than the threshold, seen from the
 // viewer's eye, where this viewer last received it; any other move is sent
 // as packed, and becomes what the viewer last received. The error a viewer
-// sees thus never adds up past the threshold.
-inline void SendOnlyVisibleMoves(SentLaser& sent, entity_state_t* state, int e, const edict_t* ent, bool isDot,
-                                 const Vector& eye, float limit) {
+// sees thus never adds up past the threshold. Out of line, as the re-aim:
+// with the threshold at 0 the decision pays one test for it.
+__attribute__((noinline)) void SendOnlyVisibleMoves(const FrameView& frame, const LaserOwner& owner,
+                                                    entity_state_t* state, int e, const edict_t* ent, int send) {
+    SentLaser* record = SentLaserFor(frame.viewer->index, owner.index, owner.isDot);
+    if (record == nullptr)
+        return;
+    SentLaser& sent = *record;
+    if (send == 0) {
+        sent.sent = false;
+        return;
+    }
     const float now = gpGlobals->time;
+    const float limit = g_Settings.moveLimit;
+    const Vector& eye = frame.eye;
+    const bool isDot = owner.isDot;
     // A laser seen in the viewer's previous update, not long ago, still the
     // same entity.
     const bool known = sent.sent && sent.number == e && sent.serial == ent->serialnumber && now >= sent.time &&
@@ -128,29 +146,26 @@ int FilterPackedEntity(entity_state_t* state, int e, edict_t* ent, edict_t* host
     const LaserOwner owner = FindLaserOwner(e, ent);
     if (owner.slot == nullptr)
         return NoOpinion();
+    // Players are never filtered, end entity or not.
+    if (player != 0 || !GameSendsIt()) {
+        if (__builtin_expect(g_Settings.moveLimit > 0.0f, 0))
+            NotSent(ThisFrame().Viewer(host)->index, owner);
+        return NoOpinion();
+    }
 
     FrameView& frame = ThisFrame();
     const PlayerSlot* viewer = frame.Viewer(host);
-    // What this viewer last received of the laser, while moves too small to
-    // see are held back.
-    const float limit = g_Settings.moveLimit;
-    SentLaser* sent = limit > 0.0f ? SentLaserFor(frame.viewerIndex, owner.index, owner.isDot) : nullptr;
-
-    // Players are never filtered, end entity or not. A dead or notarget
-    // viewer (spectating, in a cut-scene) gets exactly what the game packed.
-    if (player != 0 || !GameSendsIt() || !frame.IsAlive(*viewer)) {
-        if (sent != nullptr)
-            sent->sent = false;
+    // A dead or notarget viewer (spectating, in a cut-scene) gets exactly
+    // what the game packed.
+    if (!frame.IsAlive(*viewer)) {
+        if (__builtin_expect(g_Settings.moveLimit > 0.0f, 0))
+            NotSent(viewer->index, owner);
         return NoOpinion();
     }
 
     SetMetaResult(MRES_OVERRIDE);
     const int send = Decide(*viewer, frame, state, ent, owner);
-    if (sent != nullptr) {
-        if (send != 0)
-            SendOnlyVisibleMoves(*sent, state, e, ent, owner.isDot, frame.eye, limit);
-        else
-            sent->sent = false;
-    }
+    if (__builtin_expect(g_Settings.moveLimit > 0.0f, 0))
+        SendOnlyVisibleMoves(frame, owner, state, e, ent, send);
     return send;
 }

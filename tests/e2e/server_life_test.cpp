@@ -47,7 +47,7 @@ TEST(Attach, RegistersEveryCvarInOrderWithItsDefaultAndFlags) {
         {"emberline_hidingbeams", "Hiding emberlines (other people still can see your beam)", text},
         {"emberline_showingbeams", "Showing emberlines", text},
         {"emberline_version", "3.10", FCVAR_SERVER | FCVAR_EXTDLL},
-        {"emberline_move_threshold", "0", plain},
+        {"emberline_move_threshold", "0.05", plain},
     };
     ScenarioServer s("cstrike");
     std::vector<std::string> ours;

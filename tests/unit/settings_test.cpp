@@ -30,7 +30,7 @@ TEST(CvarTable, HoldsEveryCvarInOrderThenAnEndRecord) {
         {"emberline_hidingbeams", "Hiding emberlines (other people still can see your beam)", 136},
         {"emberline_showingbeams", "Showing emberlines", 136},
         {"emberline_version", "3.10", 12},
-        {"emberline_move_threshold", "0", 8},
+        {"emberline_move_threshold", "0.05", 8},
     };
     for (int i = 0; i < kCvarCount; ++i) {
         SCOPED_TRACE(expected[i].name);
