@@ -67,31 +67,21 @@ inline bool MovesUnseen(const Vector& sent, const Vector& now, const Vector& eye
     return d.x * d.x + d.y * d.y + d.z * d.z < limit * (b.x * b.x + b.y * b.y + b.z * b.z);
 }
 
-// What a viewer was not sent this time: the next pack of it is exact.
-__attribute__((noinline)) void NotSent(int32_t viewer, const LaserOwner& owner) {
-    if (SentLaser* sent = SentLaserFor(viewer, owner.index, owner.isDot))
+// What a viewer whose slot is not known yet was not sent this time: the
+// next pack of it is exact. Out of line: it looks the viewer up.
+__attribute__((noinline)) void NotSentTo(const edict_t* host, const LaserOwner& owner) {
+    if (SentLaser* sent = SentLaserFor(ThisFrame().Viewer(host)->index, owner.index, owner.isDot))
         sent->sent = false;
 }
 
 // Sends a laser that moved by less than the threshold, seen from the
 // viewer's eye, where this viewer last received it; any other move is sent
 // as packed, and becomes what the viewer last received. The error a viewer
-// sees thus never adds up past the threshold. Out of line, as the re-aim:
-// with the threshold at 0 the decision pays one test for it.
-__attribute__((noinline)) void SendOnlyVisibleMoves(const FrameView& frame, const LaserOwner& owner,
-                                                    entity_state_t* state, int e, const edict_t* ent, int send) {
-    SentLaser* record = SentLaserFor(frame.viewer->index, owner.index, owner.isDot);
-    if (record == nullptr)
-        return;
-    SentLaser& sent = *record;
-    if (send == 0) {
-        sent.sent = false;
-        return;
-    }
+// sees thus never adds up past the threshold.
+inline void SendOnlyVisibleMoves(SentLaser& sent, entity_state_t* state, int e, const edict_t* ent, bool isDot,
+                                 const Vector& eye) {
     const float now = gpGlobals->time;
     const float limit = g_Settings.moveLimit;
-    const Vector& eye = frame.eye;
-    const bool isDot = owner.isDot;
     // A laser seen in the viewer's previous update, not long ago, still the
     // same entity.
     const bool known = sent.sent && sent.number == e && sent.serial == ent->serialnumber && now >= sent.time &&
@@ -140,32 +130,49 @@ inline int Decide(const PlayerSlot& viewer, const FrameView& frame, entity_state
     return 1;
 }
 
+// The decision, and with kHoldMoves what this viewer now holds of the laser
+// (every pack of it tells), for moves too small to see to be held back. One
+// body made twice, so that with the threshold at 0 the decision pays a
+// single test for it.
+template <bool kHoldMoves>
+inline int FilterLaser(const LaserOwner& owner, entity_state_t* state, int e, edict_t* ent, edict_t* host,
+                       int player) {
+    // Players are never filtered, end entity or not.
+    if (player != 0 || !GameSendsIt()) {
+        if (kHoldMoves)
+            NotSentTo(host, owner);
+        return NoOpinion();
+    }
+
+    FrameView& frame = ThisFrame();
+    const PlayerSlot* viewer = frame.Viewer(host);
+    SentLaser* sent = kHoldMoves ? SentLaserFor(viewer->index, owner.index, owner.isDot) : nullptr;
+    // A dead or notarget viewer (spectating, in a cut-scene) gets exactly
+    // what the game packed.
+    if (!frame.IsAlive(*viewer)) {
+        if (kHoldMoves && sent != nullptr)
+            sent->sent = false;
+        return NoOpinion();
+    }
+
+    SetMetaResult(MRES_OVERRIDE);
+    const int send = Decide(*viewer, frame, state, ent, owner);
+    if (kHoldMoves && sent != nullptr) {
+        if (send != 0)
+            SendOnlyVisibleMoves(*sent, state, e, ent, owner.isDot, frame.eye);
+        else
+            sent->sent = false;
+    }
+    return send;
+}
+
 }  // namespace
 
 int FilterPackedEntity(entity_state_t* state, int e, edict_t* ent, edict_t* host, int player) {
     const LaserOwner owner = FindLaserOwner(e, ent);
     if (owner.slot == nullptr)
         return NoOpinion();
-    // Players are never filtered, end entity or not.
-    if (player != 0 || !GameSendsIt()) {
-        if (__builtin_expect(g_Settings.moveLimit > 0.0f, 0))
-            NotSent(ThisFrame().Viewer(host)->index, owner);
-        return NoOpinion();
-    }
-
-    FrameView& frame = ThisFrame();
-    const PlayerSlot* viewer = frame.Viewer(host);
-    // A dead or notarget viewer (spectating, in a cut-scene) gets exactly
-    // what the game packed.
-    if (!frame.IsAlive(*viewer)) {
-        if (__builtin_expect(g_Settings.moveLimit > 0.0f, 0))
-            NotSent(viewer->index, owner);
-        return NoOpinion();
-    }
-
-    SetMetaResult(MRES_OVERRIDE);
-    const int send = Decide(*viewer, frame, state, ent, owner);
     if (__builtin_expect(g_Settings.moveLimit > 0.0f, 0))
-        SendOnlyVisibleMoves(frame, owner, state, e, ent, send);
-    return send;
+        return FilterLaser<true>(owner, state, e, ent, host, player);
+    return FilterLaser<false>(owner, state, e, ent, host, player);
 }
