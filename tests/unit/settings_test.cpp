@@ -139,3 +139,27 @@ TEST(ResetSettingsToStartValues, GivesTheStartValuesNotTheCvarDefaults) {
 }
 
 }  // namespace
+
+struct MoveLimitCase {
+    float degrees;
+    float limit;  // the squared sine the packing compares against
+};
+
+TEST(MoveLimitOf, IsTheSquaredSineAndNothingForNoAngle) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const MoveLimitCase cases[] = {
+        {0.0f, 0.0f},
+        {-0.05f, 0.0f},
+        {-inf, 0.0f},
+        {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+        {0.05f, 7.6154e-7f},  // a pixel: sin 0.05 degrees is 0.00087266
+        {30.0f, 0.25f},
+        {90.0f, 1.0f},
+        {100.0f, 1.0f},  // past a right angle the sine would shrink again
+        {inf, 1.0f},
+    };
+    for (const MoveLimitCase& c : cases) {
+        SCOPED_TRACE(c.degrees);
+        EXPECT_NEAR(MoveLimitOf(c.degrees), c.limit, c.limit * 1e-4f);
+    }
+}
