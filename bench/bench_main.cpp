@@ -1,6 +1,7 @@
 // emberline_bench: every per-frame path of the plug-in against its floor, on
 // the standard server of each mod in turn, measured in one run and ending
-// with one table of ratios. With --instructions=FILE the table also shows
+// with one table of ratios, then the table of what the lasers cost the
+// standard Counter-Strike server in bytes and engine work. With --instructions=FILE the table also shows
 // the instructions per call that emberline_call_count counted (see
 // scripts/bench.sh).
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include "bench_context.h"
 #include "bench_table.h"
 #include "paths.h"
+#include "server_costs.h"
 
 namespace {
 
@@ -73,6 +75,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     reporter.PrintTable(rows, counts);
+    const auto scenery = counts.find(std::string(bench::kCounterStrike.gameDir) + "/pack/scenery");
+    if (!bench::PrintServerCosts(scenery == counts.end() ? -1.0 : scenery->second, &error)) {
+        std::fprintf(stderr, "emberline_bench: %s\n", error.c_str());
+        return 1;
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -267,10 +267,25 @@ void CustomEncode(uint64_t* send, const entity_state_t& from, const entity_state
         *send &= ~m.animtime;
 }
 
+template <typename T>
+bool DiffersAs(const unsigned char* a, const unsigned char* b) {
+    T x, y;
+    std::memcpy(&x, a, sizeof(T));
+    std::memcpy(&y, b, sizeof(T));
+    return x != y;
+}
+
 bool Differs(const DeltaField& f, const entity_state_t& from, const entity_state_t& to) {
     const unsigned char* a = reinterpret_cast<const unsigned char*>(&from) + f.offset;
     const unsigned char* b = reinterpret_cast<const unsigned char*>(&to) + f.offset;
-    return std::memcmp(a, b, static_cast<size_t>(f.width)) != 0;
+    switch (f.width) {
+    case DeltaWidth::kByte:
+        return *a != *b;
+    case DeltaWidth::kShort:
+        return DiffersAs<uint16_t>(a, b);
+    default:
+        return DiffersAs<uint32_t>(a, b);
+    }
 }
 
 // The message around the entities: svc_packetentities and the entity count
@@ -365,10 +380,13 @@ const UpdateBits& ClientDelta::Encode(const std::vector<SentEntity>& sent, int v
             charge(now_[old].laser, EntityHeaderBits(now_[old].state.number, previous, true, false));
             previous = now_[old].state.number;
         }
-        const DeltaDescription& d = DescriptionFor(to, maxClients);
         const bool known = old < now_.size() && now_[old].state.number == to.number;
         const entity_state_t& from = known ? now_[old].state : baseline;
-        const int bits = DeltaBits(d, DeltaSendMask(d, from, to, viewer), !known);
+        // Most entities of most updates have not changed at all: no field
+        // differs, and the game's routines only take fields back then.
+        const bool same = known && std::memcmp(&from, &to, sizeof(to)) == 0;
+        const DeltaDescription& d = DescriptionFor(to, maxClients);
+        const int bits = same ? 0 : DeltaBits(d, DeltaSendMask(d, from, to, viewer), !known);
         if (bits > 0) {
             charge(s.laser, EntityHeaderBits(to.number, previous, false, full) + bits);
             previous = to.number;

@@ -105,6 +105,10 @@ public:
     void set_slerp_all(bool on) { slerpAll_ = on; }
     // The game's own answer in its last AddToFullPack.
     int last_pack_result() const { return lastPack_; }
+    // How often the game's AddToFullPack ran for entities the plug-in made
+    // (true) and for all others, since the last reset.
+    uint32_t pack_calls(bool pluginEntities) const { return packCalls_[pluginEntities ? 1 : 0]; }
+    void ResetPackCalls() { packCalls_[0] = packCalls_[1] = 0; }
 
     // --- records ---
     struct ChatLine {
@@ -151,6 +155,7 @@ private:
     bool slerpAll_ = false;
     bool messagesRegistered_ = false;
     int lastPack_ = 0;
+    uint32_t packCalls_[2] = {};
     std::vector<std::pair<std::string, int>> msgIds_;
     std::set<std::pair<int, int>> hidden_;  // (entity, viewer or 0)
     std::vector<GameEntity> entities_ = std::vector<GameEntity>(kMaxEdicts);

@@ -22,6 +22,7 @@ int GameLibrary::AddToFullPack(entity_state_t* state, int e, edict_t* ent, edict
     lastPack_ = 0;
     if (!state || !ent)
         return 0;
+    ++packCalls_[server_.engine().MadeByPlugin(ent) ? 1 : 0];
     int viewer = IndexOf(host);
     if (hidden_.count({e, 0}) || hidden_.count({e, viewer}))
         return 0;

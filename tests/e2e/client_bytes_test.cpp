@@ -73,4 +73,15 @@ TEST(ClientBytes, AClientIsSentEverythingAfreshAfterAMapChange) {
     EXPECT_EQ(t.s.server.client_delta(1).updates(), 1);
 }
 
+TEST(ClientBytes, TheGamePacksEachLaserOnceForEachViewer) {
+    TwoTeammates t;
+    t.s.server.SetCvar("emberline_show_own_beam", "1");  // nothing held back
+    t.s.server.RunFor(e2e::kSurePoll);
+    t.s.server.game().ResetPackCalls();
+    t.s.server.RunFrame();
+    // Two viewers, each offered both players' beams and dots.
+    EXPECT_EQ(t.s.server.game().pack_calls(true), 2u * 4u);
+    EXPECT_EQ(t.s.server.game().pack_calls(false), 2u * 2u) << "and the two players";
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <limits>
+#include <random>
 
 #include "client_delta.h"
 #include "host_consts.h"
@@ -220,6 +221,30 @@ TEST(ClientDelta, LasersAndOtherEntitiesAreCountedApart) {
     const host::UpdateBits& gone = client.Encode({{&states[0], false}}, 1, kMaxClients);
     EXPECT_EQ(gone.lasers, kRemoveStep);
     EXPECT_EQ(gone.others, 0);
+}
+
+// The encoder skips an entity whose state is byte for byte the one the
+// client has; the plain rule, every field compared and the game's routine
+// applied, must find nothing to send for it either, whatever the state.
+TEST(ClientDelta, AnIdenticalStateSendsNothingUnderThePlainRule) {
+    std::mt19937 random(20);
+    std::uniform_int_distribution<int> byte(0, 255);
+    const host::DeltaDescription* descriptions[] = {&host::kEntityDelta, &host::kPlayerDelta, &host::kCustomDelta};
+    for (int round = 0; round < 500; ++round) {
+        entity_state_t s;
+        unsigned char* bytes = reinterpret_cast<unsigned char*>(&s);
+        for (size_t i = 0; i < sizeof(s); ++i)
+            bytes[i] = static_cast<unsigned char>(byte(random));
+        if (round % 2 == 0) {
+            s.movetype = host::kMoveTypeFollow;  // the routines' own cases
+            s.impacttime = s.starttime = 1.0f;
+        }
+        for (const host::DeltaDescription* d : descriptions) {
+            SCOPED_TRACE(d->name);
+            EXPECT_EQ(host::DeltaSendMask(*d, s, s, s.number), 0u);
+            EXPECT_EQ(host::DeltaSendMask(*d, s, s, s.number + 1), 0u);
+        }
+    }
 }
 
 }  // namespace wire
