@@ -56,15 +56,25 @@ __attribute__((noinline)) void ReaimOwnLaser(const PlayerSlot& viewer, entity_st
 }
 
 // Whether moving a laser's point from `sent` to `now` is less than the
-// threshold seen from `eye`: the move's length against the sine of the
-// threshold times the point's distance, both squared. That bounds the angle
-// between the two lines of sight, and unlike the angle alone it also catches
-// a point sliding along a line of sight (a dot that jumps from a near door
-// to the wall behind it changes size and depth, not direction).
+// threshold seen from `eye`, with a = sent - eye, b = now - eye and the
+// limit sin² of the threshold: the angle between the two lines of sight,
+// from |a × b|² < limit |a|² |b|², and the move along the new line of sight,
+// from (b · (now - sent))² < limit |b|⁴. The second catches a point sliding
+// along a line of sight (a dot that jumps from a near door to the wall
+// behind it changes size and depth, not direction) and keeps the first from
+// taking an angle past 90 degrees for a small one. Squares and products
+// only: no root, no trigonometry.
 inline bool MovesUnseen(const Vector& sent, const Vector& now, const Vector& eye, float limit) {
-    const Vector d = now - sent;
+    const Vector a = sent - eye;
     const Vector b = now - eye;
-    return d.x * d.x + d.y * d.y + d.z * d.z < limit * (b.x * b.x + b.y * b.y + b.z * b.z);
+    const Vector d = now - sent;
+    const Vector c(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+    const float aa = a.x * a.x + a.y * a.y + a.z * a.z;
+    const float bb = b.x * b.x + b.y * b.y + b.z * b.z;
+    const float cc = c.x * c.x + c.y * c.y + c.z * c.z;
+    const float along = b.x * d.x + b.y * d.y + b.z * d.z;
+    const float limitBB = limit * bb;
+    return cc < limitBB * aa && along * along < limitBB * bb;
 }
 
 // What a viewer whose slot is not known yet was not sent this time: the

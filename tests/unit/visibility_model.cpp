@@ -207,15 +207,23 @@ double Length(const Point& p) {
     return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
 }
 
-// How a judged point's move compares with the threshold: the move's length
-// over sin θ times the new distance (below 1: unseen).
+// How a judged point's move compares with the threshold θ, 1 being the
+// threshold itself (below 1: unseen): the larger of the angle between the
+// two lines of sight from the eye, as sines, and the move along the new
+// line of sight against sin θ times the new distance.
 double MoveOverLimit(const float* received, const float* now, const Vector& eye, double degrees) {
-    const double moved = Length(Minus(now, received));
-    const double distance = Length(Minus(now, eye));
-    const double limit = std::sin(degrees * kPi / 180.0) * distance;
-    if (moved == 0.0 && limit == 0.0)
-        return 1.0;  // at the eye: nothing to judge, sent as it is
-    return moved / limit;
+    const Point a = Minus(received, eye);
+    const Point b = Minus(now, eye);
+    const Point d = Minus(now, received);
+    const double lengthA = Length(a);
+    const double lengthB = Length(b);
+    if (lengthA == 0.0 || lengthB == 0.0)
+        return 2.0;  // at the eye: no direction to judge, sent as it is
+    const double sine = std::sin(degrees * kPi / 180.0);
+    const Point cross{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    const double angle = Length(cross) / (lengthA * lengthB) / sine;
+    const double along = std::fabs(b.x * d.x + b.y * d.y + b.z * d.z) / lengthB / (sine * lengthB);
+    return std::max(angle, along);
 }
 
 double AngleSeen(const float* a, const float* b, const Vector& eye) {

@@ -89,8 +89,9 @@ Decision Decide(const enginefuncs_t& engine, const globalvars_t& globals, const 
 //     since (the test tells the model of those: Forget*);
 //   - each judged point (the dot's origin; the beam's origin and its far
 //     end, `angles`) moved by less than θ, seen from the viewer's eye: the
-//     move's length is less than sin θ times the point's new distance from
-//     the eye (which bounds the angle between the two lines of sight);
+//     two lines of sight, to where the viewer has it and to where it is,
+//     are less than θ apart, and the move along the new one is less than
+//     sin θ times the point's distance (no jump along a line of sight);
 // the beam then keeps its received box too. Every other pack is exact.
 class ReceivedLasers {
 public:
