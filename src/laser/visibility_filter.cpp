@@ -56,25 +56,25 @@ __attribute__((noinline)) void ReaimOwnLaser(const PlayerSlot& viewer, entity_st
 }
 
 // Whether moving a laser's point from `sent` to `now` is less than the
-// threshold seen from `eye`, with a = sent - eye, b = now - eye and the
-// limit sin² of the threshold: the angle between the two lines of sight,
-// from |a × b|² < limit |a|² |b|², and the move along the new line of sight,
-// from (b · (now - sent))² < limit |b|⁴. The second catches a point sliding
-// along a line of sight (a dot that jumps from a near door to the wall
-// behind it changes size and depth, not direction) and keeps the first from
-// taking an angle past 90 degrees for a small one. Squares and products
-// only: no root, no trigonometry.
+// threshold seen from `eye`. With b = now - eye, d = now - sent (so that
+// sent - eye is a = b - d) and the limit sin² of the threshold:
+//   - the two lines of sight are less than the threshold apart,
+//     |a × b|² < limit |a|² |b|², where |a × b|² = |d × b|² = |d|²|b|² - (b·d)²
+//     and |a|² = |b|² - 2 b·d + |d|²;
+//   - the move along the new line of sight is less than the sine times the
+//     distance, (b·d)² < limit |b|⁴: this catches a point sliding along a
+//     line of sight (a dot that jumps from a near door to the wall behind it
+//     changes size and depth, not direction) and keeps the first test from
+//     taking an angle near 180 degrees for a small one.
+// Three dot products: no cross product, no root, no trigonometry.
 inline bool MovesUnseen(const Vector& sent, const Vector& now, const Vector& eye, float limit) {
-    const Vector a = sent - eye;
     const Vector b = now - eye;
     const Vector d = now - sent;
-    const Vector c(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-    const float aa = a.x * a.x + a.y * a.y + a.z * a.z;
     const float bb = b.x * b.x + b.y * b.y + b.z * b.z;
-    const float cc = c.x * c.x + c.y * c.y + c.z * c.z;
-    const float along = b.x * d.x + b.y * d.y + b.z * d.z;
+    const float dd = d.x * d.x + d.y * d.y + d.z * d.z;
+    const float bd = b.x * d.x + b.y * d.y + b.z * d.z;
     const float limitBB = limit * bb;
-    return cc < limitBB * aa && along * along < limitBB * bb;
+    return dd * bb - bd * bd < limitBB * (bb - 2.0f * bd + dd) && bd * bd < limitBB * bb;
 }
 
 // What a viewer whose slot is not known yet was not sent this time: the
