@@ -67,7 +67,7 @@ __attribute__((noinline)) void ReaimOwnLaser(const PlayerSlot& viewer, entity_st
 //     changes size and depth, not direction) and keeps the first test from
 //     taking an angle near 180 degrees for a small one.
 // Three dot products: no cross product, no root, no trigonometry.
-inline bool MovesUnseen(const Vector& sent, const Vector& now, const Vector& eye, float limit) {
+__attribute__((always_inline)) inline bool MovesUnseen(const Vector& sent, const Vector& now, const Vector& eye, float limit) {
     const Vector b = now - eye;
     const Vector d = now - sent;
     const float bb = b.x * b.x + b.y * b.y + b.z * b.z;
