@@ -203,6 +203,11 @@ ViewerCounts CountForViewer(host::Server& server, int viewer, const std::vector<
                             bool toggledOff, std::vector<Laser>* received) {
     ViewerCounts counts;
     int heldOwn = 0, heldOther = 0;
+    // A copy elsewhere than its entity is a re-aim only while the own-dot
+    // fix is on (as the switch stands; the plug-in reads it within a quarter
+    // second); otherwise it is a move too small to see, sent where the
+    // viewer last received the laser.
+    const bool reaims = server.cvars().GetFloat("emberline_fix_own_position") >= 1.0f;
     for (const LaserEntity& entity : lasers) {
         const host::PackedEntity* packed = server.PackedEntityFor(viewer, entity.edict);
         if (!packed || packed->serial != entity.serial)
@@ -231,7 +236,7 @@ ViewerCounts CountForViewer(host::Server& server, int viewer, const std::vector<
             if (BeamOnClient(s.scale).thin())
                 ++counts.thin;
         }
-        if (own && copy.reaimed)
+        if (own && reaims && copy.reaimed)
             ++counts.reaimed;
         if (received)
             received->push_back(copy);

@@ -1,5 +1,6 @@
 #include "config/settings.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -30,6 +31,7 @@ cvar_t g_Cvars[kCvarCount + 1] = {
     {cvarname::kRemember, "0", kFlagsPlain, 0.0f, nullptr},
     {cvarname::kPlayersFile, "addons/emberline/emberline_players.txt", kFlagsText, 0.0f, nullptr},
     {cvarname::kMaxDistance, "0", kFlagsPlain, 0.0f, nullptr},
+    {cvarname::kMoveThreshold, "0.05", kFlagsPlain, 0.0f, nullptr},
     {nullptr, nullptr, 0, 0.0f, nullptr},
 };
 
@@ -49,6 +51,8 @@ LaserSettings g_Settings = {
     0,      // debugLevel
     0.0f,   // maxDistance
     false,  // limitDistance
+    0.0f,   // moveThreshold
+    0.0f,   // moveLimit
 };
 
 // Truncating toward zero and asking for more than 0 is the same as asking for
@@ -73,6 +77,16 @@ float DistanceLimit(float value) {
     return value > 0.0f ? value : 0.0f;
 }
 
+float MoveLimitOf(float degrees) {
+    // Written as "not greater" so that NaN is off too.
+    if (!(degrees > 0.0f))
+        return 0.0f;
+    const double kRightAngle = 90.0;
+    const double radians = (degrees < kRightAngle ? degrees : kRightAngle) * (3.14159265358979323846 / 180.0);
+    const double sine = std::sin(radians);
+    return static_cast<float>(sine * sine);
+}
+
 void ResetSettingsToStartValues() {
     g_Settings.beamSize = 1.0f;
     // Not the cvar's default 0.5: until the first poll the dot is full size.
@@ -88,4 +102,7 @@ void ResetSettingsToStartValues() {
     g_Settings.debugLevel = 0;
     g_Settings.maxDistance = 0.0f;
     g_Settings.limitDistance = false;
+    // Until the first poll every move is sent.
+    g_Settings.moveThreshold = 0.0f;
+    g_Settings.moveLimit = 0.0f;
 }

@@ -25,13 +25,18 @@ struct LaserSettings {
     float maxDistance;
     // maxDistance is above 0: the packing's one test of the reach, a byte.
     bool limitDistance;
+    // How far a laser may move, seen from a viewer's eye, before the viewer
+    // is sent the move: degrees as the cvar says (0: every move is sent), and
+    // the squared sine of that angle, which the packing compares against.
+    float moveThreshold;
+    float moveLimit;
 };
 
 extern EMB_INTERNAL LaserSettings g_Settings;
 
 // The records followed by an all-zero record that ends the table. New cvars
 // go after emberline_version, so the first 14 keep their order.
-constexpr int kCvarCount = 18;
+constexpr int kCvarCount = 19;
 extern cvar_t g_Cvars[kCvarCount + 1];
 
 // Cvar names, shared by the table, the poll and the chat replies.
@@ -56,6 +61,7 @@ constexpr const char* kLaserDefault = "emberline_laser_default";
 constexpr const char* kRemember = "emberline_remember";
 constexpr const char* kPlayersFile = "emberline_players_file";
 constexpr const char* kMaxDistance = "emberline_maxdistance";
+constexpr const char* kMoveThreshold = "emberline_move_threshold";
 }  // namespace cvarname
 
 // A switch is on when its value, truncated toward zero, is greater than 0.
@@ -70,6 +76,11 @@ int32_t TruncateToInt(double value);
 // else 0 (no limit). A negative reach means nothing, and hiding every laser
 // over a typed minus sign would look like a broken plug-in; NaN gives 0 too.
 float DistanceLimit(float value);
+
+// The squared sine of a move threshold in degrees, for the packing's test:
+// 0 (every move is sent) for 0, a negative value or NaN; an angle past 90
+// degrees counts as 90.
+float MoveLimitOf(float degrees);
 
 // Start values given at attach, before the first poll.
 void ResetSettingsToStartValues();

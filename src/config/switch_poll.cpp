@@ -38,6 +38,8 @@ void ReadSwitches() {
     g_Settings.enemySees = ReadSwitch(cvarname::kEnemySees);
     g_Settings.maxDistance = DistanceLimit(g_engfuncs.pfnCVarGetFloat(cvarname::kMaxDistance));
     g_Settings.limitDistance = g_Settings.maxDistance > 0.0f;
+    g_Settings.moveThreshold = g_engfuncs.pfnCVarGetFloat(cvarname::kMoveThreshold);
+    g_Settings.moveLimit = MoveLimitOf(g_Settings.moveThreshold);
 
     // With nothing to draw the per-frame hooks can stand aside altogether;
     // the cvar itself keeps its value.

@@ -23,6 +23,7 @@ void RefreshFrameView() {
 void FrameView::LookUpViewer(const edict_t* client) {
     host = client;
     viewer = GetPlayerSlot(client);
+    eye = viewer->edict != nullptr ? Vector(viewer->edict->v.origin + viewer->edict->v.view_ofs) : Vector();
     // The viewer is asked first: alliances may work one way.
     CBaseMODHandler* handler = g_ModHandler;
     const int32_t viewerSide = SideOf(*viewer);

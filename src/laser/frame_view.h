@@ -24,6 +24,9 @@ struct FrameView {
     // (Null is GetPlayerSlot's slot 0, as for any entity that is no player.)
     const edict_t* host = nullptr;
     PlayerSlot* viewer = &g_Players[0];
+    // Where the viewer's eye is this frame (the world's origin for slot 0):
+    // the point lasers are judged from.
+    Vector eye;
     bool teammates[kSlotCount] = {};
 
     int32_t SideOf(const PlayerSlot& slot) const { return sides[&slot - g_Players]; }

@@ -12,6 +12,7 @@
 #include "laser/frame_view.h"
 #include "laser/laser_entities.h"
 #include "laser/player_slot.h"
+#include "laser/sent_lasers.h"
 #include "laser/start_frame.h"
 #include "laser/weapon_watcher.h"
 #include "platform/saved_globals.h"
@@ -27,6 +28,7 @@ struct SavedLaserState : SavedGlobals<SavedLaserState> {
     PlayerSlot players[kSlotCount];
     LaserEntity laserEntities[kLaserEntityTableSize];
     FrameView frameView;
+    SentLaser sentLasers[kSlotCount][kLaserKinds];
     EffectNames effectNames;
     int32_t beamModelIndex;
     bool mapStarted;
@@ -41,6 +43,7 @@ struct SavedLaserState : SavedGlobals<SavedLaserState> {
         copy(s.players, g_Players);
         copy(s.laserEntities, g_LaserEntities);
         copy(s.frameView, g_FrameView);
+        copy(s.sentLasers, g_SentLasers);
         copy(s.effectNames, g_EffectNames);
         copy(s.beamModelIndex, g_BeamModelIndex);
         copy(s.mapStarted, g_MapStarted);

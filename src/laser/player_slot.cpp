@@ -3,6 +3,7 @@
 #include "config/settings.h"
 #include "laser/frame_view.h"
 #include "laser/laser_entities.h"
+#include "laser/sent_lasers.h"
 #include "platform/platform.h"
 
 // Constant-initialised: every constructor involved is constexpr, so the table
@@ -38,8 +39,10 @@ void PlayerSlot::DestroyEffects() {
 }
 
 void PlayerSlot::PutInServer(edict_t* entity) {
-    // A slot taken again without a disconnect starts afresh.
+    // A slot taken again without a disconnect starts afresh, and so does
+    // what its client received: a new client holds no laser yet.
     DestroyEffects();
+    ForgetSentLasersOf(index);
 
     // Slot 0 never serves a player, and no slot does before the first map
     // start (every slot's index is then still 0, as the fallback slot's is).
@@ -66,6 +69,7 @@ void PlayerSlot::Disconnect() {
     active = false;
     edict = nullptr;
     DestroyEffects();
+    ForgetSentLasersOf(index);
     weaponId = -1;
     hookResult = MRES_HANDLED;
 }
@@ -86,6 +90,9 @@ void ResetPlayerSlots() {
         slot.dot.StartMap();
     }
     ClearLaserEntities();
+    // The new map's clock starts again, and its entities reuse the old
+    // numbers: nothing a client received on the old map counts.
+    ForgetSentLasers();
     g_MapStarted = true;
 }
 

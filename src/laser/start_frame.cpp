@@ -3,6 +3,7 @@
 #include "config/settings.h"
 #include "config/switch_poll.h"
 #include "laser/player_slot.h"
+#include "laser/sent_lasers.h"
 #include "platform/hooks.h"
 #include "platform/platform.h"
 
@@ -55,7 +56,12 @@ void StartFrame() {
         return;
     }
     if (gpGlobals->time > g_NextPollTime) {
+        // Records kept under another threshold (or none kept while it was 0)
+        // say nothing about what the clients hold now.
+        const float limit = g_Settings.moveLimit;
         PollSwitches();
+        if (g_Settings.moveLimit != limit)
+            ForgetSentLasers();
         RemoveForbiddenEffects();
     }
     g_FrameHasLasers = g_Settings.lasersOn;

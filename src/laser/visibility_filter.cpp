@@ -5,6 +5,7 @@
 #include "laser/laser_trace.h"
 #include "laser/mod_rules.h"
 #include "laser/player_slot.h"
+#include "laser/sent_lasers.h"
 #include "laser/visibility.h"
 #include "platform/numbers.h"
 #include "platform/hooks.h"
@@ -62,6 +63,67 @@ inline bool WithinReach(const PlayerSlot& viewer, const PlayerSlot& owner) {
     return __builtin_expect(!g_Settings.limitDistance, 1) || !IsBeyondReach(viewer, owner, g_Settings.maxDistance);
 }
 
+// Whether moving a laser's point from `sent` to `now` is less than the
+// threshold seen from `eye`. With b = now - eye, d = now - sent (so that
+// sent - eye is a = b - d) and the limit sin² of the threshold:
+//   - the two lines of sight are less than the threshold apart,
+//     |a × b|² < limit |a|² |b|², where |a × b|² = |d × b|² = |d|²|b|² - (b·d)²
+//     and |a|² = |b|² - 2 b·d + |d|²;
+//   - the move along the new line of sight is less than the sine times the
+//     distance, (b·d)² < limit |b|⁴: this catches a point sliding along a
+//     line of sight (a dot that jumps from a near door to the wall behind it
+//     changes size and depth, not direction) and keeps the first test from
+//     taking an angle near 180 degrees for a small one.
+// Three dot products: no cross product, no root, no trigonometry.
+__attribute__((always_inline)) inline bool MovesUnseen(const Vector& sent, const Vector& now, const Vector& eye, float limit) {
+    const Vector b = now - eye;
+    const Vector d = now - sent;
+    const float bb = b.x * b.x + b.y * b.y + b.z * b.z;
+    const float dd = d.x * d.x + d.y * d.y + d.z * d.z;
+    const float bd = b.x * d.x + b.y * d.y + b.z * d.z;
+    const float limitBB = limit * bb;
+    return dd * bb - bd * bd < limitBB * (bb - 2.0f * bd + dd) && bd * bd < limitBB * bb;
+}
+
+// What a viewer whose slot is not known yet was not sent this time: the
+// next pack of it is exact. Out of line: it looks the viewer up.
+__attribute__((noinline)) void NotSentTo(const edict_t* host, const LaserOwner& owner) {
+    if (SentLaser* sent = SentLaserFor(ThisFrame().Viewer(host)->index, owner.index, owner.isDot))
+        sent->sent = false;
+}
+
+// Sends a laser that moved by less than the threshold, seen from the
+// viewer's eye, where this viewer last received it; any other move is sent
+// as packed, and becomes what the viewer last received. The error a viewer
+// sees thus never adds up past the threshold.
+inline void SendOnlyVisibleMoves(SentLaser& sent, entity_state_t* state, int e, const edict_t* ent, bool isDot,
+                                 const Vector& eye) {
+    const float now = gpGlobals->time;
+    const float limit = g_Settings.moveLimit;
+    // A laser seen in the viewer's previous update, not long ago, still the
+    // same entity.
+    const bool known = sent.sent && sent.number == e && sent.serial == ent->serialnumber && now >= sent.time &&
+                       now - sent.time <= kSentLaserLifetime;
+    sent.time = now;
+    if (known && MovesUnseen(sent.origin, state->origin, eye, limit) &&
+        (isDot || MovesUnseen(sent.angles, state->angles, eye, limit))) {
+        state->origin = sent.origin;
+        if (!isDot) {
+            state->angles = sent.angles;
+            state->mins = sent.mins;
+            state->maxs = sent.maxs;
+        }
+        return;
+    }
+    sent.origin = state->origin;
+    sent.angles = state->angles;
+    sent.mins = state->mins;
+    sent.maxs = state->maxs;
+    sent.number = e;
+    sent.serial = ent->serialnumber;
+    sent.sent = true;
+}
+
 // Whether a laser entity the game sends goes to a viewer who is alive.
 inline int Decide(const PlayerSlot& viewer, const FrameView& frame, entity_state_t* state,
                   const edict_t* ent, const LaserOwner& owner) {
@@ -89,23 +151,49 @@ inline int Decide(const PlayerSlot& viewer, const FrameView& frame, entity_state
     return 1;
 }
 
+// The decision, and with kHoldMoves what this viewer now holds of the laser
+// (every pack of it tells), for moves too small to see to be held back. One
+// body made twice, so that with the threshold at 0 the decision pays a
+// single test for it.
+template <bool kHoldMoves>
+inline int FilterLaser(const LaserOwner& owner, entity_state_t* state, int e, edict_t* ent, edict_t* host,
+                       int player) {
+    // Players are never filtered, end entity or not.
+    if (player != 0 || !GameSendsIt()) {
+        if (kHoldMoves)
+            NotSentTo(host, owner);
+        return NoOpinion();
+    }
+
+    FrameView& frame = ThisFrame();
+    const PlayerSlot* viewer = frame.Viewer(host);
+    SentLaser* sent = kHoldMoves ? SentLaserFor(viewer->index, owner.index, owner.isDot) : nullptr;
+    // A dead or notarget viewer (spectating, in a cut-scene) gets exactly
+    // what the game packed.
+    if (!frame.IsAlive(*viewer)) {
+        if (kHoldMoves && sent != nullptr)
+            sent->sent = false;
+        return NoOpinion();
+    }
+
+    SetMetaResult(MRES_OVERRIDE);
+    const int send = Decide(*viewer, frame, state, ent, owner);
+    if (kHoldMoves && sent != nullptr) {
+        if (send != 0)
+            SendOnlyVisibleMoves(*sent, state, e, ent, owner.isDot, frame.eye);
+        else
+            sent->sent = false;
+    }
+    return send;
+}
+
 }  // namespace
 
 int FilterPackedEntity(entity_state_t* state, int e, edict_t* ent, edict_t* host, int player) {
     const LaserOwner owner = FindLaserOwner(e, ent);
     if (owner.slot == nullptr)
         return NoOpinion();
-    // Players are never filtered, end entity or not.
-    if (player != 0 || !GameSendsIt())
-        return NoOpinion();
-
-    FrameView& frame = ThisFrame();
-    const PlayerSlot* viewer = frame.Viewer(host);
-    // A dead or notarget viewer (spectating, in a cut-scene) gets exactly
-    // what the game packed.
-    if (!frame.IsAlive(*viewer))
-        return NoOpinion();
-
-    SetMetaResult(MRES_OVERRIDE);
-    return Decide(*viewer, frame, state, ent, owner);
+    if (g_Settings.moveLimit > 0.0f)
+        return FilterLaser<true>(owner, state, e, ent, host, player);
+    return FilterLaser<false>(owner, state, e, ent, host, player);
 }

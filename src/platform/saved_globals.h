@@ -9,7 +9,6 @@
 // them back before every run.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 
 namespace saved_globals {
@@ -18,9 +17,11 @@ template <typename T>
 void CopyValue(T& to, const T& from) {
     to = from;
 }
+// Element by element, so that a table of tables is copied too.
 template <typename T, size_t N>
 void CopyValue(T (&to)[N], const T (&from)[N]) {
-    std::copy(from, from + N, to);
+    for (size_t i = 0; i < N; ++i)
+        CopyValue(to[i], from[i]);
 }
 
 struct SaveFrom {

@@ -51,6 +51,7 @@ TEST(Attach, RegistersTheCvarsInOrderWithTheirDefaultsAndFlags) {
         {"emberline_remember", "0", plain},
         {"emberline_players_file", "addons/emberline/emberline_players.txt", text},
         {"emberline_maxdistance", "0", plain},
+        {"emberline_move_threshold", "0.05", plain},
     };
     ScenarioServer s("cstrike");
     std::vector<std::string> ours;

@@ -525,7 +525,7 @@ protected:
         }
         ResetPlayerSlots();
         std::memset(g_WeaponProfiles, 0, sizeof(g_WeaponProfiles));
-        g_Settings = LaserSettings{1.0f, 1.0f, true, true, true, false, true, false, true, true, 0, 0.0f, false};
+        g_Settings = LaserSettings{1.0f, 1.0f, true, true, true, false, true, false, true, true, 0, 0.0f, false, 0.0f, 0.0f};
         InstallModHandler(nullptr);
         g_AmmoIdIsFlag = false;
         g_BeamModelIndex = 0;

@@ -34,6 +34,7 @@ TEST(CvarTable, HoldsTheCvarsInOrderThenAnEndRecord) {
         {"emberline_remember", "0", 8},
         {"emberline_players_file", "addons/emberline/emberline_players.txt", 136},
         {"emberline_maxdistance", "0", 8},
+        {"emberline_move_threshold", "0.05", 8},
     };
     for (int i = 0; i < kCvarCount; ++i) {
         SCOPED_TRACE(expected[i].name);
@@ -162,3 +163,27 @@ TEST(ResetSettingsToStartValues, GivesTheStartValuesNotTheCvarDefaults) {
 }
 
 }  // namespace
+
+struct MoveLimitCase {
+    float degrees;
+    float limit;  // the squared sine the packing compares against
+};
+
+TEST(MoveLimitOf, IsTheSquaredSineAndNothingForNoAngle) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const MoveLimitCase cases[] = {
+        {0.0f, 0.0f},
+        {-0.05f, 0.0f},
+        {-inf, 0.0f},
+        {std::numeric_limits<float>::quiet_NaN(), 0.0f},
+        {0.05f, 7.6154e-7f},  // a pixel: sin 0.05 degrees is 0.00087266
+        {30.0f, 0.25f},
+        {90.0f, 1.0f},
+        {100.0f, 1.0f},  // past a right angle the sine would shrink again
+        {inf, 1.0f},
+    };
+    for (const MoveLimitCase& c : cases) {
+        SCOPED_TRACE(c.degrees);
+        EXPECT_NEAR(MoveLimitOf(c.degrees), c.limit, c.limit * 1e-4f);
+    }
+}

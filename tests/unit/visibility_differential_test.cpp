@@ -4,8 +4,12 @@
 // of every frame (every viewer, every packed entity) must report the model's
 // result code, return the model's answer and leave the packed state exactly
 // as the model does. Players come and go, die, change teams and models, type
-// hidebeam; the admin flips the switches and changes maps; laser entities are
-// taken away behind the plug-in's back and their edicts reused.
+// hidebeam; the admin flips the switches, sets the move threshold and changes
+// maps; laser entities are taken away behind the plug-in's back and their
+// edicts reused. Under a move threshold the plug-in may send a laser where
+// the viewer last received it (visibility_model::ReceivedLasers): the model
+// says when, and every position sent must lie within the threshold of the
+// exact one, seen from the viewer's eye.
 //
 // Teams and models change only between frames, and every frame advances the
 // server time: a player's side may be worked out once per frame. Map changes
@@ -39,6 +43,7 @@ namespace {
 
 using visibility_model::Decision;
 using visibility_model::Path;
+using visibility_model::ReceivedLasers;
 using visibility_model::Rules;
 using visibility_model::Sides;
 
@@ -50,8 +55,15 @@ constexpr int kTeams[] = {1, 1, 2, 2, 3, 4, 0, 5, -1};
 const char* const kSwitches[] = {
     "emberline_on",          "emberline_beam",         "emberline_dot",
     "emberline_enemysees",   "emberline_allowsetoff",  "emberline_show_own_beam",
-    "emberline_show_own_dot", "emberline_fix_own_position",
+    "emberline_show_own_dot", "emberline_fix_own_position", "emberline_move_threshold",
 };
+constexpr const char* kThreshold = "emberline_move_threshold";
+// Thresholds in degrees: none, a pixel, coarse ones, and what counts as none
+// or as 90.
+const char* const kThresholds[] = {"0", "0.05", "0.05", "0.5", "3", "-1", "100"};
+// Small turns and steps, around what a pixel is at the map's distances.
+constexpr float kSmallTurns[] = {0.001f, 0.01f, 0.03f, 0.05f, 0.08f, 0.3f, 1.0f, 4.0f};
+constexpr float kSmallSteps[] = {0.01f, 0.05f, 0.2f, 1.0f, 5.0f};
 // Alliance key values as a map writes them, and the mask each means.
 const std::pair<const char*, int32_t> kMaskValues[] = {
     {"0", 0}, {"1", 1}, {"2", 2}, {"4", 4}, {"5", 5}, {"8", 8}, {"15", 15}, {"-1", -1}, {"abc", 0}, {"6 teams", 6},
@@ -101,6 +113,8 @@ std::string StateDifference(const entity_state_t& got, const entity_state_t& wan
         out << " eflags " << int(got.eflags) << " instead of " << int(want.eflags) << ";";
     if (std::memcmp(&got.origin, &want.origin, sizeof(Vector)) != 0)
         out << " origin " << Str(got.origin) << " instead of " << Str(want.origin) << ";";
+    if (std::memcmp(&got.angles, &want.angles, sizeof(Vector)) != 0)
+        out << " angles " << Str(got.angles) << " instead of " << Str(want.angles) << ";";
     if (std::memcmp(&got.mins, &want.mins, sizeof(Vector)) != 0)
         out << " mins " << Str(got.mins) << " instead of " << Str(want.mins) << ";";
     if (std::memcmp(&got.maxs, &want.maxs, sizeof(Vector)) != 0)
@@ -108,6 +122,7 @@ std::string StateDifference(const entity_state_t& got, const entity_state_t& wan
     // Anything else: byte offsets into the record.
     const size_t fields[][2] = {{offsetof(entity_state_t, eflags), 1},
                                 {offsetof(entity_state_t, origin), sizeof(Vector)},
+                                {offsetof(entity_state_t, angles), sizeof(Vector)},
                                 {offsetof(entity_state_t, mins), sizeof(Vector)},
                                 {offsetof(entity_state_t, maxs), sizeof(Vector)}};
     const unsigned char* a = reinterpret_cast<const unsigned char*>(&got);
@@ -188,6 +203,10 @@ public:
         }
         if (reusedPacked_ == 0)
             missing << " 'a reused laser edict'";
+        if (heldMoves_ == 0)
+            missing << " 'a move held back'";
+        if (visibleMoves_ == 0)
+            missing << " 'a visible move sent'";
         if (missing.str().empty())
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "seed " << seed_ << ": never reached" << missing.str() << Summary();
@@ -198,7 +217,8 @@ public:
         out << " (" << calls_ << " calls:";
         for (int p = 0; p < static_cast<int>(Path::kCount); ++p)
             out << " " << visibility_model::PathName(Path(p)) << " " << paths_[p] << ",";
-        out << " reused edicts " << reusedPacked_ << ")";
+        out << " reused edicts " << reusedPacked_ << ", moves held " << heldMoves_ << ", visible moves sent "
+            << visibleMoves_ << ")";
         return out.str();
     }
 
@@ -211,21 +231,50 @@ public:
         const int result = hook(state, e, ent, host, hostflags, player, pSet);
         const META_RES reported = meta.mres;
 
-        const Decision want = visibility_model::Decide(server_->engine().table(), server_->globals(), rules_,
-                                                       {&before, e, ent, host, player, gameResult});
+        const visibility_model::Packing packing{&before, e, ent, host, player, gameResult};
+        const Decision exact = visibility_model::Decide(server_->engine().table(), server_->globals(), rules_, packing);
+        const int viewer = server_->IndexOf(host);
+        const Vector eye = host->v.origin + host->v.view_ofs;
+        const float now = server_->globals().time;
+        const ReceivedLasers::Expected expected =
+            received_.Expect(exact, packing, viewer, eye, g_Settings.moveThreshold, now);
+        const Decision& want = expected.decision;
         ++calls_;
         ++paths_[static_cast<int>(want.path)];
         if (freedSerial_[e] == ent->serialnumber)
             ++reusedPacked_;
-        if (reported == want.mres && (result == want.result || want.atTheReach) &&
-            std::memcmp(state, &want.state, sizeof(*state)) == 0)
+        const bool asWanted = std::memcmp(state, &want.state, sizeof(*state)) == 0 ||
+                              (expected.eitherWay && std::memcmp(state, &expected.held, sizeof(*state)) == 0);
+        if (reported == want.mres && (result == want.result || want.atTheReach) && asWanted) {
+            received_.Received(packing, viewer, exact, result, *state, now);
+            if (result != 0 && reported == MRES_OVERRIDE)
+                CountMove(exact, expected, *state, eye, e, ent, host, gameResult, player);
             return result;
+        }
         if (mismatch_.empty())
             mismatch_ = Report(want, reported, result, *state, e, ent, host, gameResult, player);
         return result;
     }
 
 private:
+    // A laser sent to a viewer: held back or moved, and in either case seen
+    // within the threshold of where it is.
+    void CountMove(const Decision& exact, const ReceivedLasers::Expected& expected, const entity_state_t& sent,
+                   const Vector& eye, int e, const edict_t* ent, const edict_t* host, int gameResult, int player) {
+        const bool held = std::memcmp(&sent, &exact.state, sizeof(sent)) != 0;
+        if (held)
+            ++heldMoves_;
+        else if (expected.hadRecord && std::memcmp(&expected.held, &exact.state, sizeof(sent)) != 0)
+            ++visibleMoves_;
+        const double error = ReceivedLasers::SeenError(sent, exact.state, exact.ownerIsDot, eye);
+        const double allowed = std::max(0.0f, std::min(g_Settings.moveThreshold, 90.0f));
+        if (error <= allowed * (1.0 + 1e-4) + 1e-6 || !mismatch_.empty())
+            return;
+        std::ostringstream out;
+        out << "the viewer sees the laser " << error << " degrees from where it is (threshold " << allowed << ")";
+        mismatch_ = Report(exact, MRES_OVERRIDE, 1, sent, e, ent, host, gameResult, player) + "\n  " + out.str();
+    }
+
     int Pick(int n) { return static_cast<int>(random_() % static_cast<uint32_t>(n)); }
     template <typename T, size_t N>
     const T& PickOf(const T (&table)[N]) { return table[Pick(static_cast<int>(N))]; }
@@ -298,6 +347,7 @@ private:
         const int index = PickIndex();
         const host::PlayerOptions o = Options(index);
         server_->Join(index, o);
+        received_.ForgetViewer(index);
         Note("player " + std::to_string(index) + " joins (" + o.model + ", team " + std::to_string(o.team) + ")");
         Place(index);
         Arm(index);
@@ -318,6 +368,7 @@ private:
             {host::BotRoute::kAllHooks, "every hook"}};
         const auto& route = PickOf(kRoutes);
         server_->JoinAsBot(index, o, route.first);
+        received_.ForgetViewer(index);
         Note("bot " + std::to_string(index) + " joins through " + route.second + " (" + o.model + ")");
         Place(index);
         Arm(index);
@@ -341,7 +392,7 @@ private:
             return JoinHuman();
         host::Player p = server_->Player(index);
         const std::string who = "player " + std::to_string(index);
-        switch (Pick(11)) {
+        switch (Pick(13)) {
         case 0:
         case 1:
             Place(index);
@@ -384,6 +435,18 @@ private:
             Note(who + " toggles FL_NOTARGET");
             break;
         case 8:
+        case 10: {
+            const float turn = PickOf(kSmallTurns) * (Pick(2) == 0 ? 1.0f : -1.0f);
+            p.SetViewAngles(p.vars().v_angle + (Pick(2) == 0 ? Vector(0.0f, turn, 0.0f) : Vector(turn, 0.0f, 0.0f)));
+            Note(who + " turns by " + std::to_string(turn));
+            break;
+        }
+        case 11: {
+            const float step = PickOf(kSmallSteps);
+            p.SetOrigin(p.vars().origin + Vector(Pick(2) == 0 ? step : 0.0f, Pick(2) == 0 ? step : -step, 0.0f));
+            Note(who + " steps by " + std::to_string(step));
+            break;
+        }
         case 9: {
             const char* line = PickOf(testdata::kChatLines);
             if (Pick(2) == 0)
@@ -395,6 +458,7 @@ private:
         }
         default:
             server_->Leave(index);
+            received_.ForgetViewer(index);
             Note(who + " leaves");
             break;
         }
@@ -404,6 +468,11 @@ private:
 
     void Switch() {
         const char* name = PickOf(kSwitches);
+        if (std::strcmp(name, kThreshold) == 0) {
+            const char* degrees = PickOf(kThresholds);
+            server_->SetCvar(name, degrees);
+            return Note(std::string(name) + " " + degrees);
+        }
         // Mostly on: each rule needs several switches on at once.
         const bool on = Pick(3) != 0;
         static const char* const kOn[] = {"1", "1", "2", "0.5e1"};
@@ -445,6 +514,7 @@ private:
         if (std::strcmp(mod_.gameDir, "gearbox") == 0)
             what += CaptureTheFlagKey(map, &next);
         server_->LoadMap(map);
+        received_.ForgetAll();
         rules_ = next;
         mapStep_ = step_;
         // The edicts of the old map are gone, with whatever the test made.
@@ -631,6 +701,7 @@ private:
         else if (roll < 74) {
             const int index = PickIndex();
             server_->JoinAsProxy(index, Options(index));
+            received_.ForgetViewer(index);
             Note("proxy " + std::to_string(index) + " joins");
         } else if (roll < 83) {
             // Lives without a reach draw exactly what they drew before there was one.
@@ -671,6 +742,9 @@ private:
     long calls_ = 0;
     long paths_[static_cast<int>(Path::kCount)] = {};
     long reusedPacked_ = 0;
+    ReceivedLasers received_;  // what each viewer holds of each laser
+    long heldMoves_ = 0;
+    long visibleMoves_ = 0;
 };
 
 class VisibilityDifferential : public ::testing::TestWithParam<Mod> {

@@ -238,4 +238,116 @@ Decision Decide(const enginefuncs_t& engine, const globalvars_t& globals, const 
     return Decided(d, d.ownerIsDot ? Path::kOwnDotReaimed : Path::kOwnBeamReaimed, 1);
 }
 
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The threshold in force: 0 for none.
+double InForce(float degrees) {
+    if (!(degrees > 0.0f))
+        return 0.0;
+    return std::min(static_cast<double>(degrees), 90.0);
+}
+
+struct Point {
+    double x, y, z;
+};
+Point Minus(const float* a, const float* b) {
+    return {static_cast<double>(a[0]) - b[0], static_cast<double>(a[1]) - b[1], static_cast<double>(a[2]) - b[2]};
+}
+double Length(const Point& p) {
+    return std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z);
+}
+
+// How a judged point's move compares with the threshold θ, 1 being the
+// threshold itself (below 1: unseen): the larger of the angle between the
+// two lines of sight from the eye, as sines, and the move along the new
+// line of sight against sin θ times the new distance.
+double MoveOverLimit(const float* received, const float* now, const Vector& eye, double degrees) {
+    const Point a = Minus(received, eye);
+    const Point b = Minus(now, eye);
+    const Point d = Minus(now, received);
+    const double lengthA = Length(a);
+    const double lengthB = Length(b);
+    if (lengthA == 0.0 || lengthB == 0.0)
+        return 2.0;  // at the eye: no direction to judge, sent as it is
+    const double sine = std::sin(degrees * kPi / 180.0);
+    const Point cross{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    const double angle = Length(cross) / (lengthA * lengthB) / sine;
+    const double along = std::fabs(b.x * d.x + b.y * d.y + b.z * d.z) / lengthB / (sine * lengthB);
+    return std::max(angle, along);
+}
+
+double AngleSeen(const float* a, const float* b, const Vector& eye) {
+    const Point u = Minus(a, eye);
+    const Point v = Minus(b, eye);
+    const Point cross{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+    return std::atan2(Length(cross), u.x * v.x + u.y * v.y + u.z * v.z) * 180.0 / kPi;
+}
+
+}  // namespace
+
+ReceivedLasers::Expected ReceivedLasers::Expect(const Decision& exact, const Packing& p, int viewer,
+                                                 const Vector& eye, float degrees, float now) {
+    Expected out;
+    out.decision = exact;
+    const double inForce = InForce(degrees);
+    if (inForce != degrees_) {
+        received_.clear();
+        degrees_ = inForce;
+    }
+    if (inForce == 0.0 || exact.mres != MRES_OVERRIDE || exact.result == 0)
+        return out;
+    const auto it = received_.find(Key(viewer, p.ent, p.ent->serialnumber));
+    if (it == received_.end() || !(now >= it->second.time && now - it->second.time <= kLifetime))
+        return out;
+    out.hadRecord = true;
+
+    const entity_state_t& had = it->second.state;
+    const bool isDot = exact.ownerIsDot;
+    double worst = MoveOverLimit(had.origin, exact.state.origin, eye, inForce);
+    if (!isDot)
+        worst = std::max(worst, MoveOverLimit(had.angles, exact.state.angles, eye, inForce));
+
+    entity_state_t held = exact.state;
+    held.origin = had.origin;
+    if (!isDot) {
+        held.angles = had.angles;
+        held.mins = had.mins;
+        held.maxs = had.maxs;
+    }
+    // The plug-in compares in single precision.
+    constexpr double kRounding = 1e-5;
+    if (worst < 1.0 - kRounding) {
+        out.decision.state = held;
+    } else if (worst <= 1.0 + kRounding) {
+        out.eitherWay = true;
+        out.held = held;
+    }
+    return out;
+}
+
+void ReceivedLasers::Received(const Packing& p, int viewer, const Decision& exact, int result,
+                              const entity_state_t& sent, float now) {
+    const Key key(viewer, p.ent, p.ent->serialnumber);
+    if (degrees_ == 0.0 || exact.mres != MRES_OVERRIDE || result == 0) {
+        received_.erase(key);
+        return;
+    }
+    received_[key] = Reception{sent, now};
+}
+
+void ReceivedLasers::ForgetViewer(int viewer) {
+    for (auto it = received_.begin(); it != received_.end();)
+        it = std::get<0>(it->first) == viewer ? received_.erase(it) : std::next(it);
+}
+
+double ReceivedLasers::SeenError(const entity_state_t& sent, const entity_state_t& exact, bool isDot,
+                                 const Vector& eye) {
+    double worst = AngleSeen(sent.origin, exact.origin, eye);
+    if (!isDot)
+        worst = std::max(worst, AngleSeen(sent.angles, exact.angles, eye));
+    return worst;
+}
+
 }  // namespace visibility_model

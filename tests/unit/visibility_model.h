@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <tuple>
 
 #include "laser/player_slot.h"
 #include "sdk/sdk.h"
@@ -78,5 +80,57 @@ bool ModelHolds(const CBaseEffectEntityHandler& handler, const edict_t* ent);
 // The expected outcome of one call. `engine` is the engine's own function
 // table, through which teams, models and entity numbers are read.
 Decision Decide(const enginefuncs_t& engine, const globalvars_t& globals, const Rules& rules, const Packing& p);
+
+// What each viewer last received of each laser entity, and the rule that
+// holds back a move too small to see, written out plainly: with a threshold
+// of θ degrees (emberline_move_threshold as last polled; 0, less or NaN is
+// none, more than 90 is 90), a laser the rules send is sent where the viewer
+// last received it when
+//   - the viewer received this very entity (edict and serial number) at its
+//     previous pack, which sent it, at most kLifetime seconds ago, with the
+//     same threshold, and neither the map nor the viewer's client changed
+//     since (the test tells the model of those: Forget*);
+//   - each judged point (the dot's origin; the beam's origin and its far
+//     end, `angles`) moved by less than θ, seen from the viewer's eye: the
+//     two lines of sight, to where the viewer has it and to where it is,
+//     are less than θ apart, and the move along the new one is less than
+//     sin θ times the point's distance (no jump along a line of sight);
+// the beam then keeps its received box too. Every other pack is exact.
+class ReceivedLasers {
+public:
+    static constexpr float kLifetime = 0.5f;
+
+    struct Expected {
+        Decision decision;       // what the plug-in must answer
+        bool eitherWay = false;  // a move within rounding of the threshold:
+        entity_state_t held;     // this state is right as well
+        bool hadRecord = false;  // the viewer's last reception counted
+    };
+
+    // The answer for one pack, given the rules' exact one. `degrees` is the
+    // threshold as last polled; `eye` the viewer's eye now.
+    Expected Expect(const Decision& exact, const Packing& p, int viewer, const Vector& eye, float degrees,
+                    float now);
+    // What the plug-in answered to that pack: the state sent becomes what
+    // the viewer holds.
+    void Received(const Packing& p, int viewer, const Decision& exact, int result, const entity_state_t& sent,
+                  float now);
+
+    void ForgetAll() { received_.clear(); }
+    void ForgetViewer(int viewer);
+
+    // The largest angle, in degrees, between a judged point as sent and as
+    // exact, seen from `eye`.
+    static double SeenError(const entity_state_t& sent, const entity_state_t& exact, bool isDot, const Vector& eye);
+
+private:
+    using Key = std::tuple<int, const edict_t*, int>;  // viewer, entity, serial number
+    struct Reception {
+        entity_state_t state;
+        float time;
+    };
+    std::map<Key, Reception> received_;
+    double degrees_ = 0.0;  // the threshold the records were made under
+};
 
 }  // namespace visibility_model
