@@ -165,6 +165,9 @@ int main() {
     }
     h.floor = floor.AddToFullPack_Post;
 
+    // The model decides as the shipped hook does with every move sent: holding
+    // back unseen moves costs both designs the same, so it is left out of both.
+    server.SetCvar("emberline_move_threshold", "0");
     for (const Case& c : kCases) {
         server.SetCvar("emberline_enemysees", c.enemySees);
         server.SetCvar("emberline_show_own_beam", c.showOwnBeam);

@@ -10,6 +10,7 @@
 #include "config/settings.h"
 #include "laser/frame_view.h"
 #include "laser/laser_entities.h"
+#include "laser/laser_reach.h"
 #include "laser/laser_trace.h"
 #include "laser/start_frame.h"
 #include "platform/numbers.h"
@@ -40,8 +41,12 @@ __attribute__((noinline)) void ReaimOwnLaser(const PlayerSlot& viewer, entity_st
 inline bool Shows(const PlayerSlot& viewer, const FrameView& frame, const LaserOwner& owner) {
     if (g_Settings.allowSetOff && !viewer.showLasers)
         return false;
-    if (owner.slot != &viewer)
-        return g_Settings.enemySees || frame.teammates[owner.index];
+    if (owner.slot != &viewer) {
+        if (!g_Settings.enemySees && !frame.teammates[owner.index])
+            return false;
+        return __builtin_expect(!g_Settings.limitDistance, 1) ||
+               !IsBeyondReach(viewer, *owner.slot, g_Settings.maxDistance);
+    }
     return owner.isDot ? g_Settings.showOwnDot : g_Settings.showOwnBeam;
 }
 
