@@ -244,6 +244,27 @@ TEST_F(RememberedChoices, AnAdminsSwitchForAllIsRememberedForTheHumansOnly) {
     EXPECT_EQ(written.find("BOT"), std::string::npos) << written;
 }
 
+// The cvar names another file while the server runs: from the next map end
+// the whole table goes there, and the first file stays as it was last
+// written.
+TEST_F(RememberedChoices, AFileNamedWhileTheServerRunsTakesTheWholeTable) {
+    const char* second = "addons/emberline/second_server.txt";
+    Remembering s;
+    s.MapLoads();
+    s.Joins(1, kAlice, "Alice");
+    s.server.Player(1).Says("hidebeam");
+    s.MapLoads("de_aztec");
+    const std::string first = folder->Read(kPlayersFile);
+    EXPECT_EQ(kHeader + kAlice + " on hide\n", first);
+
+    s.server.SetCvar("emberline_players_file", second);
+    s.Joins(2, kBob, "Bob");
+    s.server.Command("emberline_player Bob laser off");
+    s.MapLoads("de_dust2");
+    EXPECT_EQ(first, folder->Read(kPlayersFile));
+    EXPECT_EQ(kHeader + kAlice + " on hide\n" + kBob + " off show\n", folder->Read(second));
+}
+
 TEST_F(RememberedChoices, SurviveARestartOfTheServer) {
     {
         Remembering first;
