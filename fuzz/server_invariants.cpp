@@ -104,11 +104,15 @@ void Invariants::CheckLastFramePacking(const std::string& event) {
                 Fail(event, "entity " + std::to_string(p.number) + " hidden by the game was sent to viewer " +
                                 std::to_string(viewer));
             // Every player thinks before the packing, and a player an admin
-            // turned off lets go of his laser at his think.
-            if (p.result != 0)
+            // turned off lets go of his laser at his think. Outside
+            // multiplayer the slots still hold the last multiplayer map's
+            // entities, whose edicts others may have taken.
+            if (p.result != 0 && server_.globals().deathmatch != 0.0f)
                 for (int i = 1; i < kSlotCount; ++i) {
                     const PlayerSlot& slot = g_Players[i];
-                    if (!slot.laserAllowed && slot.active && (slot.beam.entity == p.edict || slot.dot.entity == p.edict))
+                    const bool his = (slot.beam.entity == p.edict && slot.beam.entitySerial == p.serial) ||
+                                     (slot.dot.entity == p.edict && slot.dot.entitySerial == p.serial);
+                    if (his && slot.active && !slot.laserAllowed)
                         Fail(event, "entity " + std::to_string(p.number) + " of slot " + std::to_string(i) +
                                         ", whose laser is off, was sent to viewer " + std::to_string(viewer));
                 }
