@@ -96,9 +96,9 @@ CVARS = ["emberline_on", "emberline_beam", "emberline_dot", "emberline_beamsize"
          "emberline_enemysees", "emberline_allowsetoff", "emberline_show_own_beam", "emberline_show_own_dot",
          "emberline_fix_own_position", "emberline_debug", "emberline_hidingbeams", "emberline_showingbeams",
          "emberline_version", "developer", "glowstreak_on", "glowstreak_beam", "glowstreak_dot",
-         "emberline_laser_default"]
+         "emberline_laser_default", "emberline_maxdistance", "emberline_move_threshold", "emberline_remember"]
 VALUES = ["0", "1", "-1", "nan", "-nan", "inf", "-inf", "1e39", "-1e39", "3.4e38", "2147483648", "-2147483649",
-          "0.5", "0.99", "1.0", "", "1e-45", "%s%s%n%x", "  7  ", "2"]
+          "0.5", "0.99", "1.0", "", "1e-45", "%s%s%n%x", "  7  ", "2", "0.05", "300"]
 
 
 def header(game, deathmatch=1, frametime=0):
@@ -234,6 +234,15 @@ def server_seeds():
           [ADMIN, 1, 0, 1, 0, 1] + frames(2) + [ADMIN, 1, 100, 0, 0, 3] + [ADMIN, 1, 240, 0, 0, 1] +
           [ADMIN, 1, 0, 2, 0, 3] + [ADMIN, 3] + text("Player1 laser") + [ADMIN, 2] + [LEAVE, 0] + join(1) +
           switch(1, 5) + frames(2) + [ADMIN, 1, 240, 0, 0, 0] + frames(2) + [ADMIN, 0])
+
+    # The reach, the move threshold and remembered choices together, with a
+    # laser an admin turns off and on, and a map change between.
+    write("fuzz_server", "reach_threshold_and_remembered_switch",
+          header(CSTRIKE) + join(1, "gign", 2) + join(2, "sas", 2) + join(3, "terror", 1) + switch(1, 5) +
+          switch(2, 5) + switch(3, 7) + cvar("emberline_move_threshold", "0.05") +
+          cvar("emberline_maxdistance", "300") + cvar("emberline_remember", "1") + frames(8) +
+          [ADMIN, 1, 0, 1, 0, 1] + frames(4) + [ADMIN, 1, 0, 1, 0, 0] + frames(4) + [ADMIN, 1, 0, 2, 0, 1] +
+          map_change() + switch(1, 5) + switch(2, 5) + frames(6) + cvar("emberline_maxdistance", "0") + frames(4))
 
 
 # --- fuzz_players_file ----------------------------------------------------

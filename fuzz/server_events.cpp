@@ -44,11 +44,13 @@ const char* const kCvarNames[] = {
     "emberline_dotsize",    "emberline_enemysees",     "emberline_allowsetoff",  "emberline_show_own_beam",
     "emberline_show_own_dot", "emberline_fix_own_position", "emberline_debug",     "emberline_hidingbeams",
     "emberline_showingbeams", "emberline_version",     "developer",              "glowstreak_on",
-    "glowstreak_beam",      "glowstreak_dot",         "emberline_laser_default",
+    "glowstreak_beam",      "glowstreak_dot",         "emberline_laser_default", "emberline_maxdistance",
+    "emberline_move_threshold", "emberline_remember",
 };
 const char* const kCvarValues[] = {
     "0",    "1",    "-1",   "nan",  "-nan", "inf",         "-inf",        "1e39", "-1e39", "3.4e38",
     "2147483648", "-2147483649", "0.5", "0.99", "1.0", "", "1e-45", "%s%s%n%x", "  7  ", "2",
+    "0.05", "300",
 };
 const int kPlayerFlags[] = {FL_PROXY, FL_FAKECLIENT, FL_NOTARGET, FL_CLIENT, FL_CUSTOMENTITY, 0x1, 0x4000,
                             0x7FFFFFFF & ~FL_KILLME};

@@ -103,6 +103,19 @@ void Invariants::CheckLastFramePacking(const std::string& event) {
             if (p.gameResult == 0 && p.result != 0)
                 Fail(event, "entity " + std::to_string(p.number) + " hidden by the game was sent to viewer " +
                                 std::to_string(viewer));
+            // Every player thinks before the packing, and a player an admin
+            // turned off lets go of his laser at his think. Outside
+            // multiplayer the slots still hold the last multiplayer map's
+            // entities, whose edicts others may have taken.
+            if (p.result != 0 && server_.globals().deathmatch != 0.0f)
+                for (int i = 1; i < kSlotCount; ++i) {
+                    const PlayerSlot& slot = g_Players[i];
+                    const bool his = (slot.beam.entity == p.edict && slot.beam.entitySerial == p.serial) ||
+                                     (slot.dot.entity == p.edict && slot.dot.entitySerial == p.serial);
+                    if (his && slot.active && !slot.laserAllowed)
+                        Fail(event, "entity " + std::to_string(p.number) + " of slot " + std::to_string(i) +
+                                        ", whose laser is off, was sent to viewer " + std::to_string(viewer));
+                }
             // The client gets a beam's scale as one byte; more would wrap.
             if (p.result != 0 && (p.state.entityType & host::kEntityBeam) && p.state.scale > 255.0f)
                 Fail(event, "beam " + std::to_string(p.number) + " was sent with a scale past 255");

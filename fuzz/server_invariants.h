@@ -26,8 +26,8 @@ public:
     void AfterPoll(const std::string& event);
     // The game's answer 0 (hidden) is never turned into a 1.
     void CheckPacked(const std::string& event, int gameResult, int result);
-    // Every viewer's packing of the last frame: that rule, and no beam sent
-    // with a scale past 255.
+    // Every viewer's packing of the last frame: that rule, no beam sent
+    // with a scale past 255, and no laser of a player whose laser is off.
     void CheckLastFramePacking(const std::string& event);
     // Detach marks for removal the plug-in's own live entities and nothing
     // else, and leaves the plug-in holding no entity.

@@ -58,10 +58,15 @@ public:
 
     // The origin and box this handler last linked its entity with, and
     // whether it has linked this entity at all: a handler that takes an
-    // entity starts unlinked, so every new entity is linked once.
+    // entity starts unlinked, so every new entity is linked once. The
+    // absolute box the game gave the entity at that link tells whether
+    // anybody linked it since (another plug-in's or the game's SetOrigin or
+    // SetSize): the engine then files it where they put it.
     Vector linkedOrigin;
     Vector linkedMins;
     Vector linkedMaxs;
+    Vector linkedAbsMin;
+    Vector linkedAbsMax;
     bool linked = false;
 
 protected:
@@ -164,10 +169,11 @@ inline bool SameFloats(const Vector& a, const Vector& b) {
 // In the header: each Update runs it once a frame for every shown laser,
 // and a call of its own would cost a still entity as much as the compare.
 inline void CBaseEffectEntityHandler::Relink(const entvars_t& v, bool hasBox) {
-    const bool boxChanged = hasBox && (!linked || !SameFloats(v.mins, linkedMins) || !SameFloats(v.maxs, linkedMaxs));
+    const bool ours = linked && SameFloats(v.absmin, linkedAbsMin) && SameFloats(v.absmax, linkedAbsMax);
+    const bool boxChanged = hasBox && (!ours || !SameFloats(v.mins, linkedMins) || !SameFloats(v.maxs, linkedMaxs));
     if (boxChanged)
         g_engfuncs.pfnSetSize(entity, v.mins, v.maxs);
-    else if (!linked || !SameFloats(v.origin, linkedOrigin))
+    else if (!ours || !SameFloats(v.origin, linkedOrigin))
         g_engfuncs.pfnSetOrigin(entity, v.origin);
     else
         return;
@@ -175,4 +181,6 @@ inline void CBaseEffectEntityHandler::Relink(const entvars_t& v, bool hasBox) {
     linkedOrigin = v.origin;
     linkedMins = v.mins;
     linkedMaxs = v.maxs;
+    linkedAbsMin = v.absmin;
+    linkedAbsMax = v.absmax;
 }

@@ -6,8 +6,28 @@
 #include "platform/hooks.h"
 #include "platform/platform.h"
 
+namespace {
+
+// Bots created before the plug-in was loaded, or put back in the server at
+// a map change by a path that passes neither client hook, are taken in
+// here; they get a laser next frame. Also while the lasers are off: such a
+// bot is a player the admin's commands list and steer all the same.
+inline void TakeInBot(PlayerSlot* slot, edict_t* entity) {
+    if (!slot->active && entity != nullptr && (entity->v.flags & FL_FAKECLIENT) != 0)
+        slot->PutInServer(entity);
+}
+
+}  // namespace
+
 void PlayerPostThink(edict_t* entity) {
-    if (!IsMultiplayer() || !g_Settings.lasersOn) {
+    if (!IsMultiplayer()) {
+        SetMetaResult(MRES_IGNORED);
+        return;
+    }
+    if (!g_Settings.lasersOn) {
+        // Only a bot's slot is looked up: a human's comes through the hooks.
+        if (entity != nullptr && (entity->v.flags & FL_FAKECLIENT) != 0)
+            TakeInBot(GetPlayerSlot(entity), entity);
         SetMetaResult(MRES_IGNORED);
         return;
     }
@@ -17,10 +37,7 @@ void PlayerPostThink(edict_t* entity) {
         SetMetaResult(static_cast<META_RES>(slot->hookResult));
         return;
     }
-    // Bots created before the plug-in was loaded (or by a path that passes
-    // neither client hook) are taken in here; they get a laser next frame.
-    if (entity != nullptr && (entity->v.flags & FL_FAKECLIENT) != 0)
-        slot->PutInServer(entity);
+    TakeInBot(slot, entity);
     SetMetaResult(MRES_IGNORED);
 }
 

@@ -367,6 +367,35 @@ TEST_F(PlayerCommand, AllTakesEveryPlayerAndViewPassesTheBotsBy) {
     EXPECT_EQ(st.Cell("3", "sees"), "shown");
 }
 
+// A map changes while the lasers are off: the bot's own code puts it back
+// in the server past the hooks. It is still a player the admin can see and
+// steer, and what he says holds when the lasers come back on.
+TEST(PlayerCommandLasersOff, ABotBackFromAMapChangeIsListedAndSteered) {
+    ScenarioServer s("cstrike");
+    s.MapLoads();
+    s.JoinsWithLaser(1, {"Alice", "gign"});
+    s.BotJoinsWithLaser(2, {"Bot", "terror"});
+    s.server.RunFrame();
+    s.server.Command("emberline_on 0");
+    s.server.RunFor(e2e::kSurePoll);
+    s.MapLoads(e2e::RangeMap("de_aztec"));
+    s.Ready(s.server.Player(1), e2e::kLaserWeapon);
+    s.server.RunFor(e2e::kSurePoll);
+    s.server.Player(2).SwitchesTo(e2e::kLaserWeapon);  // heard once the bot is back
+
+    const Status st = ReadStatus(s);
+    ASSERT_EQ(st.rows.size(), 2u) << st.summary;
+    EXPECT_EQ(st.Cell("2", "kind"), "bot");
+    EXPECT_EQ(st.Cell("2", "laser"), "switched off");
+    EXPECT_EQ(Console(s, "emberline_player Bot laser off"),
+              std::vector<std::string>{"[Emberline] laser off for \"Bot\" (#2)"});
+
+    s.server.Command("emberline_on 1");
+    s.server.RunFor(e2e::kSurePoll);
+    EXPECT_TRUE(s.ShowsLaser(1));
+    EXPECT_FALSE(s.ShowsLaser(2));
+}
+
 // Every bad call prints one line with the usage and changes nothing.
 struct BadCall {
     const char* name;

@@ -144,3 +144,53 @@ TEST(Relink, ALaserMadeAgainOnTheOldEdictsAndPlaceIsLinked) {
 }
 
 }  // namespace
+
+// Another plug-in (or the game) places the still laser's beam or dot
+// elsewhere with the engine's own calls; at the player's next frame the
+// laser is back where he aims, and the engine must file it there again,
+// though its place is the one the plug-in last linked it at.
+TEST(Relink, ALaserPlacedElsewhereByOthersIsLinkedAgainWhereItBelongs) {
+    struct Case {
+        const char* what;
+        bool dot;
+        void (*place)(host::Engine&, edict_t*);
+    } const cases[] = {
+        {"the dot moved", true,
+         [](host::Engine& engine, edict_t* e) {
+             const Vector elsewhere = Vector(e->v.origin) + Vector(-300.0f, 40.0f, 0.0f);
+             engine.SetOrigin(e, elsewhere);
+         }},
+        {"the beam moved", false,
+         [](host::Engine& engine, edict_t* e) {
+             const Vector elsewhere = Vector(e->v.origin) + Vector(-300.0f, 40.0f, 0.0f);
+             engine.SetOrigin(e, elsewhere);
+         }},
+        {"the beam's box set", false,
+         [](host::Engine& engine, edict_t* e) {
+             const Vector lo(-8.0f, -8.0f, -8.0f), hi(8.0f, 8.0f, 8.0f);
+             engine.SetSize(e, lo, hi);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScenarioServer s("cstrike");
+        s.MapLoads();
+        s.JoinsWithLaser(1);
+        s.server.RunFrame();
+        const Laser laser = s.LaserOf(1);
+        ASSERT_TRUE(laser.beam && laser.dot);
+        edict_t* moved = c.dot ? laser.dot : laser.beam;
+        const Vector at = moved->v.origin;
+
+        c.place(s.server.engine(), moved);
+        s.server.RunFrame();
+        EXPECT_EQ(Vector(moved->v.origin), at);
+        EXPECT_TRUE(LinkedWhereItIs(s.server, moved));
+        // Linked there once; from then on still again.
+        const uint32_t links = Links(s.server, moved);
+        s.server.RunFrames(5);
+        EXPECT_EQ(Links(s.server, moved), links);
+        EXPECT_TRUE(LinkedWhereItIs(s.server, laser.beam));
+        EXPECT_TRUE(LinkedWhereItIs(s.server, laser.dot));
+    }
+}

@@ -205,6 +205,66 @@ TEST_F(RememberedChoices, AnAdminsSwitchOfAPlayersLaserIsRememberedAtHisReturn) 
     EXPECT_FALSE(s.SeesLasers(2));
 }
 
+// "@all" takes the bot too, but only the humans' choices are remembered:
+// on the next map the bot, made again through CreateFakeClient, has the
+// join's default, and a newcomer in a slot a remembered player left has his
+// own.
+TEST_F(RememberedChoices, AnAdminsSwitchForAllIsRememberedForTheHumansOnly) {
+    const std::string carol = "STEAM_0:1:3003";
+    {
+        Remembering s;
+        s.MapLoads();
+        s.Joins(1, kAlice, "Alice");
+        s.Joins(2, kBob, "Bob");
+        host::Player bot = s.server.JoinAsBot(3, {"Bot"});
+        bot.SetOrigin(e2e::LaneOf(3));
+        s.Frame();
+        ASSERT_EQ(3, s.BeamCount());
+        s.server.Command("emberline_player @all laser off");
+        s.Frame();
+        EXPECT_EQ(0, s.BeamCount());
+
+        s.MapLoads("de_aztec");
+        // The bot's own code puts it back past the hooks: the plug-in takes
+        // it in at its first think, and hears its weapon after that.
+        s.Frame();
+        s.Frame();
+        EXPECT_EQ(1, s.BeamCount()) << "the bot's";
+
+        s.server.Leave(1);
+        s.Joins(1, carol, "Carol");
+        s.Frame();
+        EXPECT_EQ(2, s.BeamCount()) << "the bot's and Carol's";
+        s.server.Quit();
+    }
+    const std::string written = folder->Read(kPlayersFile);
+    EXPECT_NE(written.find(kAlice + " off show\n"), std::string::npos) << written;
+    EXPECT_NE(written.find(kBob + " off show\n"), std::string::npos) << written;
+    EXPECT_NE(written.find(carol + " on show\n"), std::string::npos) << written;
+    EXPECT_EQ(written.find("BOT"), std::string::npos) << written;
+}
+
+// The cvar names another file while the server runs: from the next map end
+// the whole table goes there, and the first file stays as it was last
+// written.
+TEST_F(RememberedChoices, AFileNamedWhileTheServerRunsTakesTheWholeTable) {
+    const char* second = "addons/emberline/second_server.txt";
+    Remembering s;
+    s.MapLoads();
+    s.Joins(1, kAlice, "Alice");
+    s.server.Player(1).Says("hidebeam");
+    s.MapLoads("de_aztec");
+    const std::string first = folder->Read(kPlayersFile);
+    EXPECT_EQ(kHeader + kAlice + " on hide\n", first);
+
+    s.server.SetCvar("emberline_players_file", second);
+    s.Joins(2, kBob, "Bob");
+    s.server.Command("emberline_player Bob laser off");
+    s.MapLoads("de_dust2");
+    EXPECT_EQ(first, folder->Read(kPlayersFile));
+    EXPECT_EQ(kHeader + kAlice + " on hide\n" + kBob + " off show\n", folder->Read(second));
+}
+
 TEST_F(RememberedChoices, SurviveARestartOfTheServer) {
     {
         Remembering first;

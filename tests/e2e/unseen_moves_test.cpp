@@ -171,6 +171,19 @@ TEST_F(UnseenMoves, AViewerWhoJoinsGetsTheExactPositionWhileAnotherIsStillHeld) 
     EXPECT_EQ(DotSeenBy(kAlice, kBob), held);
 }
 
+// Off and on again before Bob's next frame: his laser never went, so it is
+// the same entity, and what Alice holds of it stays held.
+TEST_F(UnseenMoves, ALaserTurnedOffAndOnBeforeItsOwnersNextFrameStaysAsItWas) {
+    const Vector held = BobTurnsUnseen();
+    const edict_t* dot = s.LaserOf(kBob).dot;
+    s.server.Command("emberline_player Bob laser off");
+    s.server.Command("emberline_player Bob laser on");
+    s.server.RunFrame();
+    EXPECT_EQ(s.LaserOf(kBob).dot, dot);
+    EXPECT_TRUE(e2e::IsLive(dot));
+    EXPECT_EQ(DotSeenBy(kAlice, kBob), held);
+}
+
 struct FreshStart {
     const char* what;
     std::function<void(ScenarioServer&)> happens;
@@ -241,6 +254,28 @@ INSTANTIATE_TEST_SUITE_P(
                        s.server.set_pack_interval(1 << 30);
                        s.server.RunFor(0.6f);
                        s.server.set_pack_interval(1);
+                   }},
+        FreshStart{"the reach cuts the laser off the viewer and lets it back",
+                   [](ScenarioServer& s) {
+                       s.server.Command("emberline_maxdistance 50");
+                       s.server.RunFor(kSurePoll);
+                       EXPECT_FALSE(s.server.Player(kAlice).Sees(s.LaserOf(kBob).dot));
+                       s.server.Command("emberline_maxdistance 0");
+                       s.server.RunFor(kSurePoll);
+                   }},
+        FreshStart{"an admin turns the owner's laser off and on",
+                   [](ScenarioServer& s) {
+                       s.server.Command("emberline_player Bob laser off");
+                       s.server.RunFrame();
+                       EXPECT_EQ(s.LaserOf(kBob).dot, nullptr);
+                       s.server.Command("emberline_player Bob laser on");
+                   }},
+        FreshStart{"an admin hides lasers from the viewer and shows them again",
+                   [](ScenarioServer& s) {
+                       s.server.Command("emberline_player Alice view hide");
+                       s.server.RunFrame();
+                       EXPECT_FALSE(s.server.Player(kAlice).Sees(s.LaserOf(kBob).dot));
+                       s.server.Command("emberline_player Alice view show");
                    }},
         FreshStart{"the threshold changes",
                    [](ScenarioServer& s) {
