@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_context.h"
+#include "metamod_dispatch.h"
 #include "paths.h"
 
 namespace bench {
@@ -19,22 +20,6 @@ using PackHook = int (*)(entity_state_t*, int, edict_t*, edict_t*, int, int, uns
 Context& C() { return TheContext(); }
 host::Server& S() { return C().standard->server(); }
 host::Metamod& M() { return S().metamod(); }
-
-// What Metamod writes before it calls a plug-in's post hook.
-inline void BeforePost(meta_globals_t* meta, int* gameResult) {
-    meta->mres = MRES_UNSET;
-    meta->status = MRES_IGNORED;
-    meta->prev_mres = MRES_UNSET;
-    meta->orig_ret = gameResult;
-}
-
-// ... and before a pre hook.
-inline void BeforePre(meta_globals_t* meta) {
-    meta->mres = MRES_UNSET;
-    meta->status = MRES_UNSET;
-    meta->prev_mres = MRES_UNSET;
-    meta->orig_ret = nullptr;
-}
 
 // --- AddToFullPack ---
 

@@ -26,10 +26,13 @@
 #include <vector>
 
 #include "floor_hooks.h"
+#include "metamod_dispatch.h"
 #include "standard_server.h"
 
 namespace {
 
+using bench::BeforePost;
+using bench::BeforePre;
 using PackHook = int (*)(entity_state_t*, int, edict_t*, edict_t*, int, int, unsigned char*);
 
 constexpr int kFramesCounted = 10;
@@ -63,20 +66,6 @@ struct Hooks {
     PackHook pre;
     PackHook floor;
 };
-
-// What Metamod writes before a post hook, and before a pre hook.
-inline void BeforePost(meta_globals_t* meta, int* gameResult) {
-    meta->mres = MRES_UNSET;
-    meta->status = MRES_IGNORED;
-    meta->prev_mres = MRES_UNSET;
-    meta->orig_ret = gameResult;
-}
-inline void BeforePre(meta_globals_t* meta) {
-    meta->mres = MRES_UNSET;
-    meta->status = MRES_UNSET;
-    meta->prev_mres = MRES_UNSET;
-    meta->orig_ret = nullptr;
-}
 
 inline int PackPost(meta_globals_t* meta, const Hooks& h, PackHook post, const Item& it, entity_state_t* state) {
     int game = h.game(state, it.e, it.ent, it.host, 0, it.player, nullptr);

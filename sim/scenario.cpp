@@ -16,4 +16,8 @@ const PlayerDef* Scenario::FindPlayer(int index) const {
     return nullptr;
 }
 
+PlayerDef* Scenario::FindPlayer(int index) {
+    return const_cast<PlayerDef*>(static_cast<const Scenario*>(this)->FindPlayer(index));
+}
+
 }  // namespace sim

@@ -124,6 +124,7 @@ struct Scenario {
 
     const MapDef* FindMap(const std::string& name) const;
     const PlayerDef* FindPlayer(int index) const;
+    PlayerDef* FindPlayer(int index);
 };
 
 }  // namespace sim

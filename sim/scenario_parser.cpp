@@ -242,39 +242,33 @@ bool ScenarioReader::Panels() {
 
 // --- checks that need the whole file ---
 
+bool ScenarioReader::UnknownPlayer(const Reference& ref) {
+    return Fail(ref.line, "expected a player defined by a 'player' or 'bot' line, got " + std::to_string(ref.player));
+}
+
+template <typename Key>
+bool ScenarioReader::GiveToPlayers(const std::vector<std::pair<Reference, Key>>& keys,
+                                   std::vector<Key> PlayerDef::*list) {
+    for (const auto& key : keys) {
+        PlayerDef* p = scenario_.FindPlayer(key.first.player);
+        if (!p)
+            return UnknownPlayer(key.first);
+        (p->*list).push_back(key.second);
+    }
+    for (PlayerDef& p : scenario_.players)
+        std::stable_sort((p.*list).begin(), (p.*list).end(),
+                         [](const Key& a, const Key& b) { return a.time < b.time; });
+    return true;
+}
+
 bool ScenarioReader::Finish() {
     if (scenario_.maps.empty())
         return Fail(lastLine_, "expected at least one 'map NAME' line");
     for (const auto& ref : playerRefs_)
         if (!scenario_.FindPlayer(ref.player))
-            return Fail(ref.line, "expected a player defined by a 'player' or 'bot' line, got " +
-                                      std::to_string(ref.player));
-    for (const auto& aim : aims_) {
-        PlayerDef* p = nullptr;
-        for (PlayerDef& candidate : scenario_.players)
-            if (candidate.index == aim.first.player)
-                p = &candidate;
-        if (!p)
-            return Fail(aim.first.line, "expected a player defined by a 'player' or 'bot' line, got " +
-                                            std::to_string(aim.first.player));
-        p->aim.push_back(aim.second);
-    }
-    for (const auto& walk : walks_) {
-        PlayerDef* p = nullptr;
-        for (PlayerDef& candidate : scenario_.players)
-            if (candidate.index == walk.first.player)
-                p = &candidate;
-        if (!p)
-            return Fail(walk.first.line, "expected a player defined by a 'player' or 'bot' line, got " +
-                                             std::to_string(walk.first.player));
-        p->walk.push_back(walk.second);
-    }
-    for (PlayerDef& p : scenario_.players) {
-        std::stable_sort(p.aim.begin(), p.aim.end(),
-                         [](const AimKey& a, const AimKey& b) { return a.time < b.time; });
-        std::stable_sort(p.walk.begin(), p.walk.end(),
-                         [](const WalkKey& a, const WalkKey& b) { return a.time < b.time; });
-    }
+            return UnknownPlayer(ref);
+    if (!GiveToPlayers(aims_, &PlayerDef::aim) || !GiveToPlayers(walks_, &PlayerDef::walk))
+        return false;
     for (const auto& ref : mapRefs_)
         if (!scenario_.FindMap(ref.first))
             return Fail(ref.second, "expected a map defined by a 'map' line, got '" + ref.first + "'");

@@ -35,6 +35,12 @@ private:
     bool Fail(int line, const std::string& what);
     bool Line(const std::string& raw, int number);
     bool Finish();
+    // The fault of a line that names a player no 'player' or 'bot' line defined.
+    bool UnknownPlayer(const Reference& ref);
+    // Hands each player the keys his lines gave him (`list`: his aim or his
+    // walk), in time order, lines of one time in file order.
+    template <typename Key>
+    bool GiveToPlayers(const std::vector<std::pair<Reference, Key>>& keys, std::vector<Key> PlayerDef::*list);
 
     // --- values (scenario_values.cpp) ---
     bool Count(size_t least, size_t most, const std::string& shape);

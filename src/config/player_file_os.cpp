@@ -61,6 +61,17 @@ PlayerFileLoad ReadWhole(FILE* file, uint64_t size, char** text, uint32_t* lengt
     return PlayerFileLoad::kLoaded;
 }
 
+// The opened plain file read whole and closed; `found`, its stamp when it
+// was opened, is given back only with the text.
+PlayerFileLoad ReadWholeAndClose(FILE* file, const PlayerFileStamp& found, char** text, uint32_t* length,
+                                 PlayerFileStamp* stamp) {
+    const PlayerFileLoad read = ReadWhole(file, found.size, text, length);
+    fclose(file);
+    if (read == PlayerFileLoad::kLoaded)
+        *stamp = found;
+    return read;
+}
+
 }  // namespace
 
 #if defined(_WIN32)
@@ -151,11 +162,7 @@ PlayerFileLoad LoadPlayerFile(const char* path, char** text, uint32_t* length, P
         _close(fd);
         return PlayerFileLoad::kFailed;
     }
-    const PlayerFileLoad read = ReadWhole(file, found.size, text, length);
-    fclose(file);
-    if (read == PlayerFileLoad::kLoaded)
-        *stamp = found;
-    return read;
+    return ReadWholeAndClose(file, found, text, length, stamp);
 }
 
 PlayerFileSave SavePlayerFile(const char* path, PlayerFileStamp* stamp) {
@@ -273,11 +280,7 @@ PlayerFileLoad LoadPlayerFile(const char* path, char** text, uint32_t* length, P
         close(fd);
         return PlayerFileLoad::kFailed;
     }
-    const PlayerFileLoad read = ReadWhole(file, found.size, text, length);
-    fclose(file);
-    if (read == PlayerFileLoad::kLoaded)
-        *stamp = found;
-    return read;
+    return ReadWholeAndClose(file, found, text, length, stamp);
 }
 
 PlayerFileSave SavePlayerFile(const char* path, PlayerFileStamp* stamp) {

@@ -38,6 +38,14 @@ uint32_t BucketOf(const char* authId) {
     return IniHash(authId) & kBucketMask;
 }
 
+// No entry in use: the list empty, none released, every entry unused from the first.
+void EmptyEntries(PlayerMemory& m) {
+    m.oldest = m.newest = kNoEntry;
+    m.firstFree = 0;
+    m.released = kNoEntry;
+    m.count = 0;
+}
+
 // One block for both arrays; calloc leaves untouched pages unmapped, so a
 // server that remembers a few hundred players pays for a few hundred.
 bool Allocate() {
@@ -52,10 +60,7 @@ bool Allocate() {
     m.buckets = reinterpret_cast<int32_t*>(static_cast<char*>(block) + entryBytes);
     for (uint32_t i = 0; i < kPlayerMemoryCapacity; ++i)
         m.buckets[i] = kNoEntry;
-    m.oldest = m.newest = kNoEntry;
-    m.firstFree = 0;
-    m.released = kNoEntry;
-    m.count = 0;
+    EmptyEntries(m);
     return true;
 }
 
@@ -258,10 +263,7 @@ void ForgetAllChoices() {
         m.changed = true;
     for (int32_t e = m.oldest; e != kNoEntry; e = m.entries[e].newer)
         m.buckets[BucketOf(m.entries[e].authId)] = kNoEntry;
-    m.oldest = m.newest = kNoEntry;
-    m.firstFree = 0;
-    m.released = kNoEntry;
-    m.count = 0;
+    EmptyEntries(m);
 }
 
 void ReleasePlayerMemory() {

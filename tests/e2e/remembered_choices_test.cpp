@@ -42,6 +42,12 @@ public:
     }
 
     void MapLoads(const std::string& name = "de_dust2") { server.LoadMap(e2e::RangeMap(name)); }
+    // The map starts, and Alice and Bob join it in slots 1 and 2.
+    void MapLoadsWithAliceAndBob(const std::string& name = "de_dust2") {
+        MapLoads(name);
+        Joins(1, kAlice);
+        Joins(2, kBob);
+    }
 
     host::Player Joins(int index, const std::string& authId, const std::string& name = "Player") {
         host::Player p = server.Join(index, host::PlayerOptions(name).AuthId(authId));
@@ -81,14 +87,17 @@ private:
             if (e2e::IsLive(e))
                 out.push_back(e);
         for (edict_t* e : server.EntitiesOfClass("func_wall"))
-            if (e2e::IsLive(e) && std::string(server.SafeString(e->v.model)) == "sprites/dot.spr")
+            if (IsDot(e))
                 out.push_back(e);
         return out;
+    }
+    bool IsDot(edict_t* e) {
+        return e2e::IsLive(e) && std::string(server.SafeString(e->v.model)) == "sprites/dot.spr";
     }
     int DotCount() {
         int n = 0;
         for (edict_t* e : server.EntitiesOfClass("func_wall"))
-            if (e2e::IsLive(e) && std::string(server.SafeString(e->v.model)) == "sprites/dot.spr")
+            if (IsDot(e))
                 ++n;
         return n;
     }
@@ -125,9 +134,7 @@ TEST_F(RememberedChoices, AtTheDefaultAChoiceEndsWithTheMapAndNoFileIsWritten) {
     const std::vector<std::string> before = Listing(*folder);
     {
         Remembering s("0");
-        s.MapLoads();
-        s.Joins(1, kAlice);
-        s.Joins(2, kBob);
+        s.MapLoadsWithAliceAndBob();
         s.server.Player(1).Says("hidebeam");
         s.Frame();
         ASSERT_FALSE(s.SeesLasers(1));
@@ -148,9 +155,7 @@ TEST_F(RememberedChoices, AtTheDefaultAChoiceEndsWithTheMapAndNoFileIsWritten) {
 
 TEST_F(RememberedChoices, AViewChoiceOutlastsMapChangesAndReconnects) {
     Remembering s;
-    s.MapLoads();
-    s.Joins(1, kAlice);
-    s.Joins(2, kBob);
+    s.MapLoadsWithAliceAndBob();
     s.server.Player(1).Says("hidebeam");
     s.Frame();
     ASSERT_FALSE(s.SeesLasers(1));
@@ -280,9 +285,7 @@ TEST_F(RememberedChoices, SurviveARestartOfTheServer) {
     EXPECT_EQ(kHeader + kAlice + " on hide\n" + kBob + " off show\n", folder->Read(kPlayersFile));
 
     Remembering second;
-    second.MapLoads();
-    second.Joins(1, kAlice);
-    second.Joins(2, kBob);
+    second.MapLoadsWithAliceAndBob();
     second.Joins(3, "STEAM_0:1:3003");
     second.Frame();
     EXPECT_EQ(2, second.BeamCount()) << "Alice's and the newcomer's; Bob has none";
@@ -314,9 +317,7 @@ TEST_F(RememberedChoices, IdsThatNameNobodyInParticularAreNeverRemembered) {
 
 TEST_F(RememberedChoices, AnAdminsEditIsReadAtTheNextMapStart) {
     Remembering s;
-    s.MapLoads();
-    s.Joins(1, kAlice);
-    s.Joins(2, kBob);
+    s.MapLoadsWithAliceAndBob();
     s.server.Player(2).Says("hidebeam");
     s.server.Leave(1);
     s.server.Leave(2);
@@ -325,9 +326,7 @@ TEST_F(RememberedChoices, AnAdminsEditIsReadAtTheNextMapStart) {
 
     // While neither is in the server, Alice's line changes and Bob's goes.
     ASSERT_TRUE(folder->Write(kPlayersFile, "emberline_players 1\n" + kAlice + " off hide\n"));
-    s.MapLoads("de_inferno");
-    s.Joins(1, kAlice);
-    s.Joins(2, kBob);
+    s.MapLoadsWithAliceAndBob("de_inferno");
     s.Frame();
     EXPECT_FALSE(s.SeesLasers(1));
     EXPECT_EQ(1, s.BeamCount()) << "Bob's: Alice's line took her permission";
@@ -336,9 +335,7 @@ TEST_F(RememberedChoices, AnAdminsEditIsReadAtTheNextMapStart) {
 
 TEST_F(RememberedChoices, APlayerInTheServerKeepsHisChoiceOverAnEditOfHisLine) {
     Remembering s;
-    s.MapLoads();
-    s.Joins(1, kAlice);
-    s.Joins(2, kBob);
+    s.MapLoadsWithAliceAndBob();
     s.MapLoads("de_aztec");
     ASSERT_TRUE(folder->Write(kPlayersFile, "emberline_players 1\n" + kAlice + " off hide\n"));
     s.server.Player(2).Says("hidebeam");
@@ -366,9 +363,7 @@ TEST_F(RememberedChoices, AChoiceMadeSinceTheLastWriteOutlivesAnEditOfTheFile) {
 
 TEST_F(RememberedChoices, AFileGarbledWhileTheServerRunsForgetsNobody) {
     Remembering s;
-    s.MapLoads();
-    s.Joins(1, kAlice);
-    s.Joins(2, kBob);
+    s.MapLoadsWithAliceAndBob();
     s.server.Player(2).Says("hidebeam");
     s.server.Leave(1);
     s.server.Leave(2);
@@ -463,9 +458,7 @@ TEST_F(RememberedChoices, HostileFilesKeepWhatIsGoodInThemAndAreNeverReplaced) {
         const std::string text = f->Exists(kPlayersFile) ? f->Read(kPlayersFile) : std::string();
         {
             Remembering s;
-            s.MapLoads();
-            s.Joins(1, kAlice);
-            s.Joins(2, kBob);
+            s.MapLoadsWithAliceAndBob();
             s.Frame();
             EXPECT_EQ(!c.aliceRead, s.SeesLasers(1));
             for (const std::string& line : c.console)
@@ -492,9 +485,7 @@ TEST_F(RememberedChoices, AFileThatCannotBeWrittenIsToldOnceAndTheTableLivesOn) 
     const std::vector<std::string> before = Listing(*folder);
     Remembering s;
     s.server.SetCvar("emberline_players_file", "data/players.txt");
-    s.MapLoads();
-    s.Joins(1, kAlice);
-    s.Joins(2, kBob);
+    s.MapLoadsWithAliceAndBob();
     s.server.Player(1).Says("hidebeam");
     s.MapLoads("de_aztec");
     s.server.Player(2).Says("hidebeam");

@@ -58,6 +58,13 @@ entity_state_t State(int number, int type = host::kEntityNormal) {
     return s;
 }
 
+// A player's entity, nothing set but where he stands.
+entity_state_t PlayerAt(int number, float x) {
+    entity_state_t s = State(number);
+    s.origin = Vector(x, 0.0f, 0.0f);
+    return s;
+}
+
 // A glowing dot sprite, an ordinary entity.
 entity_state_t Dot(int number, float x) {
     entity_state_t s = State(number);
@@ -144,30 +151,9 @@ TEST(ClientDelta, AnUpdateCostsTheChangedFieldsAndTheirHeaders) {
              return s;
          }()}},
          1, 0},
-        {"the viewer's own origin is not sent in his entity",
-         {{[] {
-             entity_state_t s = State(1);
-             s.origin = Vector(10, 0, 0);
-             return s;
-         }()}},
-         {{[] {
-             entity_state_t s = State(1);
-             s.origin = Vector(20, 0, 0);
-             return s;
-         }()}},
-         1, 0},
-        {"another player's origin is: player origins are 21 bits",
-         {{[] {
-             entity_state_t s = State(2);
-             s.origin = Vector(10, 0, 0);
-             return s;
-         }()}},
-         {{[] {
-             entity_state_t s = State(2);
-             s.origin = Vector(20, 0, 0);
-             return s;
-         }()}},
-         1, kStepHeader + MaskBits(1) + 21},
+        {"the viewer's own origin is not sent in his entity", {{PlayerAt(1, 10)}}, {{PlayerAt(1, 20)}}, 1, 0},
+        {"another player's origin is: player origins are 21 bits", {{PlayerAt(2, 10)}}, {{PlayerAt(2, 20)}}, 1,
+         kStepHeader + MaskBits(1) + 21},
         {"a change past the eighth field lengthens the mask",
          {{Dot(40, 100)}},
          {{[] {

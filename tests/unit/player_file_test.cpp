@@ -21,29 +21,19 @@
 #include "config/player_file.h"
 #include "config/player_memory.h"
 #include "ini_test_support.h"
+#include "player_memory_support.h"
 
 namespace {
 
 using ini_test::Exists;
 using ini_test::ReadAll;
 using ini_test::WriteAll;
+using player_test::TableLines;
 
 using Problems = std::vector<std::pair<uint32_t, PlayerLineProblem>>;
 
 void Collect(void* context, uint32_t lineNumber, PlayerLineProblem problem) {
     static_cast<Problems*>(context)->emplace_back(lineNumber, problem);
-}
-
-// The table as lines of the file, oldest first.
-std::vector<std::string> TableLines() {
-    std::vector<std::string> lines;
-    EachRememberedChoice(
-        [](void* context, const char* authId, const RememberedChoice& c) {
-            static_cast<std::vector<std::string>*>(context)->push_back(
-                std::string(authId) + (c.laserAllowed ? " on" : " off") + (c.showLasers ? " show" : " hide"));
-        },
-        &lines);
-    return lines;
 }
 
 Problems ReadText(const std::string& text) {

@@ -12,8 +12,11 @@
 #include <vector>
 
 #include "config/player_memory.h"
+#include "player_memory_support.h"
 
 namespace {
+
+using player_test::TableLines;
 
 constexpr RememberedChoice kOnShow = {true, true};
 constexpr RememberedChoice kOffHide = {false, false};
@@ -194,17 +197,6 @@ private:
     std::list<Entry> order_;
     std::map<std::string, std::list<Entry>::iterator> where_;
 };
-
-std::vector<std::string> TableLines() {
-    std::vector<std::string> lines;
-    EachRememberedChoice(
-        [](void* context, const char* authId, const RememberedChoice& c) {
-            static_cast<std::vector<std::string>*>(context)->push_back(
-                std::string(authId) + (c.laserAllowed ? " on" : " off") + (c.showLasers ? " show" : " hide"));
-        },
-        &lines);
-    return lines;
-}
 
 TEST_F(PlayerMemoryTest, AgreesWithAPlainListOverRandomVisitsAndReads) {
     // Fewer IDs than the table holds at first, then more, so that drops,
