@@ -18,6 +18,7 @@ void RefreshFrameView() {
         else
             frame.sides[i] = handler != nullptr ? handler->SideOf(slot) : 0;
     }
+    frame.viewerSide = frame.SideOf(*frame.viewer);
 }
 
 void FrameView::LookUpViewer(const edict_t* client) {
@@ -26,7 +27,7 @@ void FrameView::LookUpViewer(const edict_t* client) {
     eye = viewer->edict != nullptr ? Vector(viewer->edict->v.origin + viewer->edict->v.view_ofs) : Vector();
     // The viewer is asked first: alliances may work one way.
     CBaseMODHandler* handler = g_ModHandler;
-    const int32_t viewerSide = SideOf(*viewer);
+    viewerSide = SideOf(*viewer);
     for (int i = 0; i < kSlotCount; ++i)
         teammates[i] = handler == nullptr || handler->SameSide(viewerSide, sides[i]);
 }

@@ -24,6 +24,9 @@ struct FrameView {
     // (Null is GetPlayerSlot's slot 0, as for any entity that is no player.)
     const edict_t* host = nullptr;
     PlayerSlot* viewer = &g_Players[0];
+    // The viewer's side this frame, read once per client for every laser
+    // packed for him.
+    int32_t viewerSide = kNoSide;
     // Where the viewer's eye is this frame (the world's origin for slot 0):
     // the point lasers are judged from.
     Vector eye;
@@ -44,6 +47,8 @@ struct FrameView {
     bool IsAlive(const PlayerSlot& slot) const {
         return slot.active && SideOf(slot) != kNoSide && slot.IsAliveEntity();
     }
+    // The same of the viewer, whose side was read with his slot.
+    bool ViewerIsAlive() const { return viewer->active && viewerSide != kNoSide && viewer->IsAliveEntity(); }
 };
 
 extern EMB_INTERNAL FrameView g_FrameView;

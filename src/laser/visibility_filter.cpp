@@ -115,10 +115,13 @@ inline void SendOnlyVisibleMoves(SentLaser& sent, entity_state_t* state, int e, 
         }
         return;
     }
+    // A dot's record is only ever read for its origin.
     sent.origin = state->origin;
-    sent.angles = state->angles;
-    sent.mins = state->mins;
-    sent.maxs = state->maxs;
+    if (!isDot) {
+        sent.angles = state->angles;
+        sent.mins = state->mins;
+        sent.maxs = state->maxs;
+    }
     sent.number = e;
     sent.serial = ent->serialnumber;
     sent.sent = true;
@@ -167,22 +170,24 @@ inline int FilterLaser(const LaserOwner& owner, entity_state_t* state, int e, ed
 
     FrameView& frame = ThisFrame();
     const PlayerSlot* viewer = frame.Viewer(host);
-    SentLaser* sent = kHoldMoves ? SentLaserFor(viewer->index, owner.index, owner.isDot) : nullptr;
     // A dead or notarget viewer (spectating, in a cut-scene) gets exactly
     // what the game packed.
-    if (!frame.IsAlive(*viewer)) {
-        if (kHoldMoves && sent != nullptr)
-            sent->sent = false;
+    if (!frame.ViewerIsAlive()) {
+        if (kHoldMoves)
+            if (SentLaser* sent = SentLaserFor(viewer->index, owner.index, owner.isDot))
+                sent->sent = false;
         return NoOpinion();
     }
 
     SetMetaResult(MRES_OVERRIDE);
     const int send = Decide(*viewer, frame, state, ent, owner);
-    if (kHoldMoves && sent != nullptr) {
-        if (send != 0)
-            SendOnlyVisibleMoves(*sent, state, e, ent, owner.isDot, frame.eye);
-        else
-            sent->sent = false;
+    if (kHoldMoves) {
+        if (SentLaser* sent = SentLaserFor(viewer->index, owner.index, owner.isDot)) {
+            if (send != 0)
+                SendOnlyVisibleMoves(*sent, state, e, ent, owner.isDot, frame.eye);
+            else
+                sent->sent = false;
+        }
     }
     return send;
 }

@@ -152,6 +152,10 @@ TEST_F(FrameViewTest, IsAliveOfTheFrameAgreesWithIsAlive) {
         slot.edict = c.edict;
         NextFrame();
         EXPECT_EQ(ThisFrame().IsAlive(slot), slot.IsAlive()) << c.what;
+        // And the viewer's, its side read with his slot.
+        FrameView& frame = ThisFrame();
+        frame.Viewer(c.edict);
+        EXPECT_EQ(frame.ViewerIsAlive(), frame.IsAlive(*frame.viewer)) << c.what;
     }
 }
 
