@@ -37,6 +37,27 @@ extern EMB_INTERNAL SentLaser g_SentLasers[kSlotCount][kLaserKinds];
 // packs him every 0.1 s.
 constexpr float kSentLaserLifetime = 0.5f;
 
+// The engine sends a laser's points (the dot's origin, the beam's origin and
+// far end) as whole eighths of a unit: each coordinate times 8, cut toward
+// zero. A coordinate that changed by less than that still costs its bits
+// when it changed at all, and arrives as the value the viewer has. Within
+// this range the product is a whole number a 32-bit int holds exactly.
+constexpr float kSentUnitsPerWorldUnit = 8.0f;
+constexpr float kSentCoordinateRange = 65536.0f;
+
+// Each coordinate of `now` that reaches the viewer as the same eighth as
+// `held`, the value he was last sent, takes that value again, so that the
+// engine, which compares with what it sent, leaves it out.
+inline void KeepWhatArrivesUnchanged(const Vector& held, Vector* now) {
+    for (int i = 0; i < 3; ++i) {
+        const float h = held[i];
+        const float n = (*now)[i];
+        if (__builtin_fabsf(h) < kSentCoordinateRange && __builtin_fabsf(n) < kSentCoordinateRange &&
+            static_cast<int32_t>(h * kSentUnitsPerWorldUnit) == static_cast<int32_t>(n * kSentUnitsPerWorldUnit))
+            (*now)[i] = h;
+    }
+}
+
 // The record of `owner`'s beam or dot for viewer slot `viewer`; null for a
 // laser of slot 0, which never owns one.
 inline SentLaser* SentLaserFor(int32_t viewer, int32_t owner, bool isDot) {

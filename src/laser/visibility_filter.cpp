@@ -94,8 +94,8 @@ __attribute__((noinline)) void NotSentTo(const edict_t* host, const LaserOwner& 
 
 // Sends a laser that moved by less than the threshold, seen from the
 // viewer's eye, where this viewer last received it; any other move is sent
-// as packed, and becomes what the viewer last received. The error a viewer
-// sees thus never adds up past the threshold.
+// as it will arrive, and becomes what the viewer last received. The error a
+// viewer sees thus never adds up past the threshold.
 inline void SendOnlyVisibleMoves(SentLaser& sent, entity_state_t* state, int e, const edict_t* ent, bool isDot,
                                  const Vector& eye) {
     const float now = gpGlobals->time;
@@ -114,6 +114,13 @@ inline void SendOnlyVisibleMoves(SentLaser& sent, entity_state_t* state, int e, 
             state->maxs = sent.maxs;
         }
         return;
+    }
+    // Sent exactly: the points as the viewer will have them, without the
+    // bits of a coordinate that arrives as it did.
+    if (known) {
+        KeepWhatArrivesUnchanged(sent.origin, &state->origin);
+        if (!isDot)
+            KeepWhatArrivesUnchanged(sent.angles, &state->angles);
     }
     // A dot's record is only ever read for its origin.
     sent.origin = state->origin;

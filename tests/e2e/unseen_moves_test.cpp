@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "client_delta.h"
 #include "scenario_support.h"
 
 namespace {
@@ -144,6 +145,49 @@ TEST_F(UnseenMoves, ABeamIsHeldOnlyWhileBothItsEndsMoveUnseen) {
     EXPECT_EQ(Vector(sent.mins), Vector(beam->v.mins));
     EXPECT_EQ(Vector(sent.maxs), Vector(beam->v.maxs));
     EXPECT_EQ(DotSeenBy(kAlice, kBob), firstDot);
+}
+
+// The engine sends a beam's points in whole eighths of a unit, and every
+// coordinate that changed at all: one that moved less than that arrives as
+// it was, and is not sent again. A turn of a tenth of a degree moves Bob's
+// beam visibly on the wall and its gun end a few hundredths of a unit.
+TEST_F(UnseenMoves, ABeamSentWholeLeavesOutTheCoordinatesThatArriveAsTheyWere) {
+    s.server.RunFrame();
+    const edict_t* beam = s.LaserOf(kBob).beam;
+    const entity_state_t before = Received(kAlice, beam);
+    Turns(kBob, 0.1f);
+    s.server.RunFrame();
+    const entity_state_t after = Received(kAlice, beam);
+
+    const auto eighth = [](float coordinate) { return static_cast<int>(coordinate * 8.0f); };
+    bool keptOne = false;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("coordinate " + std::to_string(i));
+        // The end on the wall is sent exactly.
+        EXPECT_EQ(after.origin[i], beam->v.origin[i]);
+        // The gun end as Alice gets it: where it is, to the eighth.
+        EXPECT_EQ(eighth(after.angles[i]), eighth(beam->v.angles[i]));
+        if (eighth(before.angles[i]) == eighth(beam->v.angles[i])) {
+            EXPECT_EQ(after.angles[i], before.angles[i]) << "an unchanged eighth is sent again";
+            keptOne = keptOne || before.angles[i] != beam->v.angles[i];
+        } else {
+            EXPECT_EQ(after.angles[i], beam->v.angles[i]);
+        }
+    }
+    ASSERT_TRUE(keptOne) << "the turn moved no coordinate of the gun end within its eighth";
+    EXPECT_NE(Vector(after.origin), Vector(before.origin));
+
+    // What the engine writes of the beam for Alice: its end on the wall,
+    // and of the gun end (in `angles`) only the coordinates whose eighth
+    // changed.
+    const host::DeltaDescription& d = host::kCustomDelta;
+    const uint64_t mask = host::DeltaSendMask(d, before, after, kAlice);
+    for (int i = 0; i < 3; ++i) {
+        const std::string at = "[" + std::to_string(i) + "]";
+        EXPECT_EQ((mask >> host::FieldIndex(d, ("angles" + at).c_str())) & 1,
+                  eighth(before.angles[i]) != eighth(beam->v.angles[i]) ? 1u : 0u)
+            << "angles" << at;
+    }
 }
 
 TEST_F(UnseenMoves, TheViewersOwnDotIsJudgedWhereTheReaimPutsIt) {

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "scenario_parser.h"
 #include "scenario_runner.h"
@@ -13,9 +14,11 @@
 
 namespace {
 
-sim::RunResult RunShipped(const char* name) {
+// `cvars`: set after the scenario's own.
+sim::RunResult RunShipped(const char* name, const std::vector<sim::KeyValue>& cvars = {}) {
     sim::ParseResult parsed = sim::ParseScenarioFile(std::string(EMBERLINE_SOURCE_DIR) + "/scenarios/" + name);
     EXPECT_TRUE(parsed.ok) << parsed.error;
+    parsed.scenario.cvars.insert(parsed.scenario.cvars.end(), cvars.begin(), cvars.end());
     sim::RunOptions options;
     options.pluginPath = EMBERLINE_PLUGIN_PATH;
     return sim::RunScenario(parsed.scenario, options);
@@ -174,17 +177,30 @@ TEST(ScenarioRun, ReportsAPluginThatDoesNotLoad) {
 }
 
 TEST(ShippedScenarioBytes, TypicalPlayCostsEveryViewerTheMovingLasersOfHisSide) {
+    // Every move sent as it is, and with the moves too small to see held
+    // back (the default).
+    sim::RunResult exact = RunShipped("cs_typical_play.scn", {{"emberline_move_threshold", "0"}});
+    ASSERT_TRUE(exact.error.empty()) << exact.error;
     sim::RunResult r = RunShipped("cs_typical_play.scn");
     ASSERT_TRUE(r.error.empty()) << r.error;
+    EXPECT_TRUE(exact.faults.empty());
     EXPECT_TRUE(r.faults.empty());
+    ASSERT_EQ(exact.totals.size(), 32u);
     ASSERT_EQ(r.totals.size(), 32u);
-    for (const sim::ViewerTotal& t : r.totals) {
+    for (size_t i = 0; i < r.totals.size(); ++i) {
+        const sim::ViewerTotal& t = r.totals[i];
         SCOPED_TRACE(t.name);
         // His side's 31 laser entities (his own beam is held back) all drift:
-        // each update carries every one of them, at least a header and a
-        // field mask (12 bits) and one moved coordinate (17 bits) apiece.
+        // sent as they are, each update carries every one of them, at least
+        // a header and a field mask (12 bits) and one moved coordinate (17
+        // bits) apiece.
+        EXPECT_EQ(exact.totals[i].sums.sent, 31 * exact.totals[i].frames);
+        EXPECT_GT(exact.totals[i].laserBits, 31L * (12 + 17) * exact.totals[i].frames);
+        // Held back, they are all still sent to him, and some of their moves
+        // cost nothing.
         EXPECT_EQ(t.sums.sent, 31 * t.frames);
-        EXPECT_GT(t.laserBits, 31L * (12 + 17) * t.frames);
+        EXPECT_GT(t.laserBits, 0);
+        EXPECT_LT(t.laserBits, exact.totals[i].laserBits);
     }
     // The per-second rows add up to the run's total.
     double bytes = 0.0;

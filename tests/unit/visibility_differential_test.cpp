@@ -207,6 +207,8 @@ public:
             missing << " 'a move held back'";
         if (visibleMoves_ == 0)
             missing << " 'a visible move sent'";
+        if (keptEighths_ == 0)
+            missing << " 'a coordinate sent as the viewer has it'";
         if (missing.str().empty())
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure() << "seed " << seed_ << ": never reached" << missing.str() << Summary();
@@ -218,7 +220,7 @@ public:
         for (int p = 0; p < static_cast<int>(Path::kCount); ++p)
             out << " " << visibility_model::PathName(Path(p)) << " " << paths_[p] << ",";
         out << " reused edicts " << reusedPacked_ << ", moves held " << heldMoves_ << ", visible moves sent "
-            << visibleMoves_ << ")";
+            << visibleMoves_ << ", coordinates sent as the viewer has them " << keptEighths_ << ")";
         return out.str();
     }
 
@@ -261,12 +263,17 @@ private:
     // within the threshold of where it is.
     void CountMove(const Decision& exact, const ReceivedLasers::Expected& expected, const entity_state_t& sent,
                    const Vector& eye, int e, const edict_t* ent, const edict_t* host, int gameResult, int player) {
-        const bool held = std::memcmp(&sent, &exact.state, sizeof(sent)) != 0;
+        const bool held =
+            expected.holds || (expected.eitherWay && std::memcmp(&sent, &expected.decision.state, sizeof(sent)) != 0);
         if (held)
             ++heldMoves_;
         else if (expected.hadRecord && std::memcmp(&expected.held, &exact.state, sizeof(sent)) != 0)
             ++visibleMoves_;
-        const double error = ReceivedLasers::SeenError(sent, exact.state, exact.ownerIsDot, eye);
+        if (!held && std::memcmp(&sent, &exact.state, sizeof(sent)) != 0)
+            ++keptEighths_;
+        // A move sent whole arrives as it is; one held back is judged as sent.
+        const double error =
+            held ? ReceivedLasers::SeenError(sent, exact.state, exact.ownerIsDot, eye) : 0.0;
         const double allowed = std::max(0.0f, std::min(g_Settings.moveThreshold, 90.0f));
         if (error <= allowed * (1.0 + 1e-4) + 1e-6 || !mismatch_.empty())
             return;
@@ -745,6 +752,7 @@ private:
     ReceivedLasers received_;  // what each viewer holds of each laser
     long heldMoves_ = 0;
     long visibleMoves_ = 0;
+    long keptEighths_ = 0;
 };
 
 class VisibilityDifferential : public ::testing::TestWithParam<Mod> {

@@ -278,6 +278,25 @@ double MoveOverLimit(const float* received, const float* now, const Vector& eye,
     return std::max(angle, along);
 }
 
+// The whole number of eighths of a unit a point's coordinate reaches the
+// client as; false outside any world, where nothing is assumed of it.
+bool Eighths(float coordinate, double* eighths) {
+    if (!(std::fabs(coordinate) < 65536.0f))
+        return false;
+    *eighths = std::trunc(static_cast<double>(coordinate) * 8.0);
+    return true;
+}
+
+// A coordinate that reaches the client as the same eighth it has is sent
+// as he received it.
+void KeepSameEighths(const float* received, float* now) {
+    for (int i = 0; i < 3; ++i) {
+        double had = 0.0, is = 0.0;
+        if (Eighths(received[i], &had) && Eighths(now[i], &is) && had == is)
+            now[i] = received[i];
+    }
+}
+
 double AngleSeen(const float* a, const float* b, const Vector& eye) {
     const Point u = Minus(a, eye);
     const Point v = Minus(b, eye);
@@ -316,10 +335,15 @@ ReceivedLasers::Expected ReceivedLasers::Expect(const Decision& exact, const Pac
         held.mins = had.mins;
         held.maxs = had.maxs;
     }
+    // Sent whole, as it will arrive.
+    KeepSameEighths(had.origin, out.decision.state.origin);
+    if (!isDot)
+        KeepSameEighths(had.angles, out.decision.state.angles);
     // The plug-in compares in single precision.
     constexpr double kRounding = 1e-5;
     if (worst < 1.0 - kRounding) {
         out.decision.state = held;
+        out.holds = true;
     } else if (worst <= 1.0 + kRounding) {
         out.eitherWay = true;
         out.held = held;

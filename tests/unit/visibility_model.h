@@ -95,7 +95,10 @@ Decision Decide(const enginefuncs_t& engine, const globalvars_t& globals, const 
 //     two lines of sight, to where the viewer has it and to where it is,
 //     are less than θ apart, and the move along the new one is less than
 //     sin θ times the point's distance (no jump along a line of sight);
-// the beam then keeps its received box too. Every other pack is exact.
+// the beam then keeps its received box too. Every other pack is exact, but
+// for a coordinate of a judged point that reaches the client as the same
+// whole eighth of a unit as the one he received (the coordinate times 8, cut
+// toward zero): that one is sent as he received it.
 class ReceivedLasers {
 public:
     static constexpr float kLifetime = 0.5f;
@@ -105,6 +108,7 @@ public:
         bool eitherWay = false;  // a move within rounding of the threshold:
         entity_state_t held;     // this state is right as well
         bool hadRecord = false;  // the viewer's last reception counted
+        bool holds = false;      // the move is held back
     };
 
     // The answer for one pack, given the rules' exact one. `degrees` is the
