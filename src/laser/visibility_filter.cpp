@@ -92,6 +92,29 @@ __attribute__((noinline)) void NotSentTo(const edict_t* host, const LaserOwner& 
         sent->sent = false;
 }
 
+// A laser sent as it is: the points as the viewer will have them, without
+// the bits of a coordinate that arrives as it did, become what he holds. Out
+// of line: the held move, which most packs of a laser are, returns before it
+// and keeps a smaller frame.
+__attribute__((noinline)) void RecordExactSend(SentLaser& sent, entity_state_t* state, int e, const edict_t* ent,
+                                               bool isDot, bool known) {
+    if (known) {
+        KeepWhatArrivesUnchanged(sent.origin, &state->origin);
+        if (!isDot)
+            KeepWhatArrivesUnchanged(sent.angles, &state->angles);
+    }
+    // A dot's record is only ever read for its origin.
+    sent.origin = state->origin;
+    if (!isDot) {
+        sent.angles = state->angles;
+        sent.mins = state->mins;
+        sent.maxs = state->maxs;
+    }
+    sent.number = e;
+    sent.serial = ent->serialnumber;
+    sent.sent = true;
+}
+
 // Sends a laser that moved by less than the threshold, seen from the
 // viewer's eye, where this viewer last received it; any other move is sent
 // as it will arrive, and becomes what the viewer last received. The error a
@@ -115,23 +138,7 @@ inline void SendOnlyVisibleMoves(SentLaser& sent, entity_state_t* state, int e, 
         }
         return;
     }
-    // Sent exactly: the points as the viewer will have them, without the
-    // bits of a coordinate that arrives as it did.
-    if (known) {
-        KeepWhatArrivesUnchanged(sent.origin, &state->origin);
-        if (!isDot)
-            KeepWhatArrivesUnchanged(sent.angles, &state->angles);
-    }
-    // A dot's record is only ever read for its origin.
-    sent.origin = state->origin;
-    if (!isDot) {
-        sent.angles = state->angles;
-        sent.mins = state->mins;
-        sent.maxs = state->maxs;
-    }
-    sent.number = e;
-    sent.serial = ent->serialnumber;
-    sent.sent = true;
+    RecordExactSend(sent, state, e, ent, isDot, known);
 }
 
 // Whether a laser entity the game sends goes to a viewer who is alive.
