@@ -45,7 +45,7 @@ inline bool Shows(const PlayerSlot& viewer, const FrameView& frame, const LaserO
         if (!g_Settings.enemySees && !frame.teammates[owner.index])
             return false;
         return __builtin_expect(!g_Settings.limitDistance, 1) ||
-               !IsBeyondReach(viewer, *owner.slot, g_Settings.maxDistance);
+               !IsBeyondReach(frame.eye, *owner.slot, g_Settings.maxDistance);
     }
     return owner.isDot ? g_Settings.showOwnDot : g_Settings.showOwnBeam;
 }

@@ -30,9 +30,7 @@ float SquaredDistanceToSegment(const Vector& p, const Vector& a, const Vector& b
 // Measured from the eye, not the feet: a player sees from there, and what a
 // client may be sent is chosen from there too (his visibility set is taken
 // at his origin plus view offset).
-bool IsBeyondReach(const PlayerSlot& viewer, const PlayerSlot& owner, float reach) {
-    const entvars_t& v = viewer.edict->v;
-    const Vector eye = v.origin + v.view_ofs;
+bool IsBeyondReach(const Vector& eye, const PlayerSlot& owner, float reach) {
     float nearest = std::numeric_limits<float>::infinity();
     if (owner.beam.HasEntity())
         nearest = SquaredDistanceToSegment(eye, owner.beam.origin, owner.beam.endPoint);

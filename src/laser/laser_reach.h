@@ -6,7 +6,8 @@
 #include "laser/player_slot.h"
 
 // Whether every point of `owner`'s laser, of the beam and the dot his
-// handlers hold, lies farther than `reach` (above 0) from `viewer`'s eye.
+// handlers hold, lies farther than `reach` (above 0) from the viewer's
+// `eye` (the frame's, found once per client).
 // Only a distance known to be farther says yes: NaN anywhere keeps the
 // laser, as it was sent before there was a reach.
-bool IsBeyondReach(const PlayerSlot& viewer, const PlayerSlot& owner, float reach);
+bool IsBeyondReach(const Vector& eye, const PlayerSlot& owner, float reach);

@@ -59,8 +59,8 @@ __attribute__((noinline)) void ReaimOwnLaser(const PlayerSlot& viewer, entity_st
 // Whether another player's laser, which the side rules let this viewer see,
 // is near enough to be sent. Without a reach (0, the default) this is one
 // test of a byte of the snapshot.
-inline bool WithinReach(const PlayerSlot& viewer, const PlayerSlot& owner) {
-    return __builtin_expect(!g_Settings.limitDistance, 1) || !IsBeyondReach(viewer, owner, g_Settings.maxDistance);
+inline bool WithinReach(const FrameView& frame, const PlayerSlot& owner) {
+    return __builtin_expect(!g_Settings.limitDistance, 1) || !IsBeyondReach(frame.eye, owner, g_Settings.maxDistance);
 }
 
 // Whether moving a laser's point from `sent` to `now` is less than the
@@ -157,7 +157,7 @@ inline int Decide(const PlayerSlot& viewer, const FrameView& frame, entity_state
     if (owner.slot != &viewer) {
         if (!g_Settings.enemySees && !frame.teammates[owner.index])
             return 0;
-        return WithinReach(viewer, *owner.slot) ? 1 : 0;
+        return WithinReach(frame, *owner.slot) ? 1 : 0;
     }
 
     const bool shown = owner.isDot ? g_Settings.showOwnDot : g_Settings.showOwnBeam;
